@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tracklore {
+
+// Model text is UTF-16 as typed. Positions are 1-based and count code units,
+// so a slice may hold half of a surrogate pair.
+
+// At most `count` code units of `text` from 1-based `position` on; fewer near
+// the end, none past it.
+constexpr std::u16string_view SliceText(std::u16string_view text, std::size_t position,
+                                        std::size_t count)
+{
+    if (position == 0 || position > text.size())
+        return {};
+    return text.substr(position - 1, count);
+}
+
+// Folds only A-Z; full-width and other non-ASCII letters stay as they are.
+std::u16string AsciiLower(std::u16string_view text);
+
+// The pieces of `parts` one after another, in a single allocation.
+std::u16string Concat(std::initializer_list<std::u16string_view> parts);
+
+// One row of a lookup table: a code and the line it stands for.
+struct CodeLine {
+    std::u16string_view code;
+    std::u16string_view line;
+};
+
+// An ordered table of codes with the line for a code that matches no row.
+struct CodeTable {
+    std::span<const CodeLine> rows;
+    std::u16string_view otherwise;
+};
+
+// The line of the first row whose code equals `code` as a whole text, or the
+// table's catch-all line.
+std::u16string_view LookupLine(const CodeTable &table, std::u16string_view code);
+
+} // namespace tracklore
