@@ -59,9 +59,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // One figure a benchmark: the median where repetitions give one.
+        for (const auto &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !nanoseconds_.contains(run.run_name.str()))
+                nanoseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                nanoseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
 
     void PrintRatios() const

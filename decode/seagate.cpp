@@ -7,6 +7,8 @@
 namespace tracklore {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::array kFormFactors{
     CodeLine{u"1", u"硬盘尺寸：3.5英寸，厚度为41mm的全高硬盘"},
     CodeLine{u"3", u"硬盘尺寸：3.5英寸，厚度为25mm的半高速硬盘"},
@@ -64,10 +66,10 @@ void DecodeSeagateModel(std::u16string_view model, ResultLines &lines)
     lines.Append(std::u16string(LookupLine(kFormFactorTable, SliceText(model, 3, 1))));
 
     const std::size_t w = CapacityWidth(model);
-    lines.Append(Concat(u"硬盘大小：", SliceText(model, 4, w), u"GB"));
-    lines.Append(Concat(u"硬盘缓存：", CacheMegabytes(SliceText(model, 4 + w, 1)), u"MB"));
-    lines.Append(Concat(u"硬盘盘片:", SliceText(model, 5 + w, 1), u"片"));
-    lines.Append(Concat(u"硬盘版本号：", SliceText(model, 6 + w, 1)));
+    lines.Append(Concat({u"硬盘大小："sv, SliceText(model, 4, w), u"GB"sv}));
+    lines.Append(Concat({u"硬盘缓存："sv, CacheMegabytes(SliceText(model, 4 + w, 1)), u"MB"sv}));
+    lines.Append(Concat({u"硬盘盘片:"sv, SliceText(model, 5 + w, 1), u"片"sv}));
+    lines.Append(Concat({u"硬盘版本号："sv, SliceText(model, 6 + w, 1)}));
     lines.Append(std::u16string(LookupLine(kInterfaceTable, SliceText(model, 7 + w, 2))));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,11 +41,15 @@ constexpr bool EqualsFolded(std::u16string_view code, std::u16string_view key)
 }
 
 // The pieces one after another, in a single allocation.
-template <class... Parts> std::u16string Concat(const Parts &...parts)
+inline std::u16string Concat(std::initializer_list<std::u16string_view> parts)
 {
+    std::size_t size = 0;
+    for (auto part : parts)
+        size += part.size();
     std::u16string joined;
-    joined.reserve((std::u16string_view(parts).size() + ...));
-    (joined.append(std::u16string_view(parts)), ...);
+    joined.reserve(size);
+    for (auto part : parts)
+        joined.append(part);
     return joined;
 }
 

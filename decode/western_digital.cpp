@@ -8,6 +8,8 @@
 namespace tracklore {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::array kSizes{
     CodeLine{u"a", u"硬盘尺寸：3.5寸,GB级"},
     CodeLine{u"b", u"硬盘尺寸：2.5寸,GB级"},
@@ -49,7 +51,7 @@ void DecodeWDModel(std::u16string_view model, ResultLines &lines)
     std::u16string digits;
     std::ranges::copy_if(model, std::back_inserter(digits),
                          [](char16_t c) { return c >= u'0' && c <= u'9'; });
-    lines.Append(Concat(u"硬盘容量：", digits, u"GB"));
+    lines.Append(Concat({u"硬盘容量："sv, digits, u"GB"sv}));
 
     // The two letters sit right after the prefix and as many characters as
     // there are digits.
