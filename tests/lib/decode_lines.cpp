@@ -50,8 +50,8 @@ std::u16string FromUtf8(std::string_view in)
     return out;
 }
 
-// A lone surrogate, which a slice can leave, is written as U+FFFD: that is
-// what the toolkit puts on the clipboard for it.
+// A lone surrogate, which a slice can leave, is written as '?': that is what
+// Qt puts on the clipboard for it when it encodes the text as UTF-8.
 std::string ToUtf8(std::u16string_view in)
 {
     std::string out;
@@ -79,7 +79,7 @@ std::string ToUtf8(std::u16string_view in)
             put(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{in[i + 1]} - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            put(0xFFFD);
+            put(U'?');
         } else {
             put(u);
         }

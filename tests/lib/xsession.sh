@@ -88,9 +88,10 @@ xs_memo_x=250 xs_memo_y=260
 
 # With no window manager the keyboard focus follows the pointer. A click
 # puts the caret where it lands; End moves it after the last character and,
-# sending no character, runs no decoding.
+# sending no character, runs no decoding. (No --sync on mousemove: it would
+# wait for a motion that never comes when the pointer is already there.)
 xs_focus_edit() {
-    xdotool windowfocus --sync "$xs_win" mousemove --window "$xs_win" --sync \
+    xdotool windowfocus --sync "$xs_win" mousemove --window "$xs_win" \
         "$xs_edit_x" "$xs_edit_y" click 1 key End
 }
 
@@ -102,11 +103,12 @@ xs_copy_from() { # x y
     printf '%s' "$marker" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
     holder=$!
     xs_pids+=("$holder")
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 100; i++)); do
         [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$marker" ] && break
         sleep 0.02
     done
-    xdotool windowfocus --sync "$xs_win" mousemove --window "$xs_win" --sync "$1" "$2" \
+    [ "$i" -lt 100 ] || xs_fail "could not put a marker on the clipboard"
+    xdotool windowfocus --sync "$xs_win" mousemove --window "$xs_win" "$1" "$2" \
         click 1 key ctrl+a ctrl+c
     for ((i = 0; i < 75; i++)); do
         xs_text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || xs_text=$marker

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Feeds the real window, through real X key events, the input a user can
+# throw at it by accident or on purpose: a paste of the field's full 32,767
+# characters followed by a key, control characters from Ctrl combinations,
+# characters outside the Basic Multilingual Plane, and Chinese text. After
+# each, the program must still run and its result area must hold exactly
+# what the decoding core gives for the field's text.
+#   bad_input_test.sh <tracklore binary> <decode_lines binary>
+set -euo pipefail
+tracklore=$1
+decode_lines=$2
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/xsession.sh"
+
+failures=0
+check() { # case name, the field text the last key was decoded on
+    local expected
+    expected=$("$decode_lines" "$2")
+    xs_alive || xs_fail "$1: the program is gone"
+    xs_read_memo
+    if [ "$xs_text" != "$expected" ]; then
+        echo "FAIL $1: result area differs from the decoding of the field's text"
+        diff <(printf '%s\n' "$expected") <(printf '%s\n' "$xs_text") | cut -c1-160 | head -n 20 || true
+        failures=$((failures + 1))
+    else
+        echo "ok   $1 ($(printf '%s' "$expected" | grep -c '' || true) lines)"
+    fi
+}
+
+clear_field() {
+    xs_focus_edit
+    xdotool key ctrl+a BackSpace
+}
+
+# Types a text (slowly: xdotool drops non-ASCII characters at speed), then
+# Enter, which decodes the whole text; checks the field got every character.
+type_and_check() { # case name, text
+    clear_field
+    xdotool type --delay 50 "$2"
+    xdotool key Return
+    xs_read_edit
+    [ "$xs_text" = "$2" ] || xs_fail "$1: the field holds '$xs_text', not '$2'"
+    check "$1" "$2"
+}
+
+xs_start
+xs_launch "$tracklore"
+
+# The longest text the field takes. A Western Digital prefix with nothing but
+# digits after it makes one capacity line of 32,765 digits.
+long="WD$(head -c 32765 /dev/zero | tr '\0' '7')"
+printf '%s' "$long" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+holder=$!
+xs_pids+=("$holder")
+sleep 0.3
+xs_focus_edit
+xdotool key ctrl+v
+xdotool type x
+check "paste of 32767 characters, then a key" "$long"
+xs_end "$holder"
+xs_read_edit
+[ "${#xs_text}" -eq 32767 ] || xs_fail "the field holds ${#xs_text} characters after the paste, not 32767"
+
+# Ctrl combinations that give control characters (and some that give none).
+# Whatever they leave in the field, the result area must be its decoding
+# (the read-back's own Ctrl+A and Ctrl+C decode the same text).
+clear_field
+xdotool type ST3500418AS
+for letter in b d e f g h i j l m n o p q r s t w bracketleft backslash bracketright \
+    space 2 6 minus; do
+    xdotool key "ctrl+$letter"
+done
+xs_alive || xs_fail "Ctrl combinations ended the program"
+xs_read_edit
+check "Ctrl combinations" "$xs_text"
+clear_field
+xdotool type ST3500418AS
+xdotool key ctrl+m ctrl+h ctrl+bracketleft
+xs_read_edit
+check "Ctrl+M, Ctrl+H, Ctrl+[ after a whole model" "$xs_text"
+
+type_and_check "a character outside the BMP between the letters" "WD5000😀AAKS"
+type_and_check "a character outside the BMP split by the capacity slice" "ST35😀418AS"
+type_and_check "Chinese text before a model" "希捷ST3500418AS"
+type_and_check "Chinese text after a model" "ST3500418AS硬盘"
+type_and_check "Chinese text inside a Western Digital model" "WD5000西部数据AAKS"
+
+xs_alive || xs_fail "the program is gone"
+[ "$failures" -eq 0 ] || exit 1
+echo "bad input: all cases passed"
