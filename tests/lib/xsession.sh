@@ -6,6 +6,7 @@
 #   xs_start                  start Xvfb, export DISPLAY and a clean environment
 #   xs_launch CMD...          start the program, wait for its window: $xs_pid, $xs_win
 #   xs_at_exit CMD            run CMD (eval'd) at exit, before the processes are ended
+#   xs_end PID / xs_forget PID    end a process started here / drop one that ended
 #   xs_focus_edit             put the keyboard focus into Edit1, caret at the end
 #   xs_read_memo / xs_read_edit   set $xs_text to the text of Memo1 / Edit1
 #                             (the focus is then in Memo1 / Edit1)
@@ -32,14 +33,19 @@ trap 'exit 130' INT TERM
 
 xs_at_exit() { xs_exit_cmds+=("$1"); }
 
-# Ends one process started here and drops it from the list, so that a later
-# process given the same pid is never hit.
-xs_end() { # pid
+# Drops a process that has ended from the list, so that a later process
+# given the same pid is never hit.
+xs_forget() { # pid
     local p kept=()
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
     for p in "${xs_pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
     xs_pids=("${kept[@]}")
+}
+
+# Ends one process started here.
+xs_end() { # pid
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+    xs_forget "$1"
 }
 
 xs_fail() {
