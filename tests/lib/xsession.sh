@@ -10,6 +10,7 @@
 #   xs_focus_edit             put the keyboard focus into Edit1, caret at the end
 #   xs_read_memo / xs_read_edit   set $xs_text to the text of Memo1 / Edit1
 #                             (the focus is then in Memo1 / Edit1)
+#   xs_close CLOSE_WINDOW     close the window, wait for the program: $xs_status
 #   xs_rss_kb                 resident memory of the program in kB
 
 xs_tmp=$(mktemp -d)
@@ -132,6 +133,22 @@ xs_read_memo() { xs_copy_from "$xs_memo_x" "$xs_memo_y"; }
 xs_read_edit() {
     xs_copy_from "$xs_edit_x" "$xs_edit_y"
     xdotool key End
+}
+
+# Closes the window as a window manager's close box would (with the
+# close_window helper given) and waits up to a minute for the program to end;
+# its exit status goes to $xs_status.
+xs_close() { # close_window binary
+    local i
+    "$1" "$xs_win" || xs_fail "could not send the close message"
+    for ((i = 0; i < 600; i++)); do
+        xs_alive || break
+        sleep 0.1
+    done
+    xs_alive && xs_fail "the program did not end after its window was closed"
+    xs_status=0
+    wait "$xs_pid" || xs_status=$?
+    xs_forget "$xs_pid"
 }
 
 xs_rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$xs_pid/status"; }

@@ -32,15 +32,8 @@ xdotool key Return
 xs_read_memo
 [ "$xs_text" = "$("$decode_lines" WD10EADS)" ] || xs_fail "wrong result area under memcheck: $xs_text"
 
-"$close_window" "$xs_win"
-status=0
-for ((i = 0; i < 600; i++)); do
-    xs_alive || break
-    sleep 0.1
-done
-xs_alive && xs_fail "the program did not end after its window was closed"
-wait "$xs_pid" || status=$?
-xs_forget "$xs_pid"
+xs_close "$close_window"
+status=$xs_status
 
 grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|possibly lost|suppressed:' "$log" | sed 's/^==[0-9]*== *//'
 if [ "$status" -ne 0 ]; then
