@@ -53,7 +53,7 @@ class WatchingApplication final : public QApplication {
     QObject *field = nullptr;
     QWidget *viewport = nullptr;
     QEventLoop *waiting = nullptr;
-    Clock::time_point keyArrived, painted, shown;
+    Clock::time_point keyArrived, keyHandled, paintStarted, painted, shown;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
@@ -61,7 +61,11 @@ class WatchingApplication final : public QApplication {
         if (receiver == field && type == QEvent::KeyPress)
             keyArrived = Clock::now();
         const bool isPaint = receiver == viewport && type == QEvent::Paint;
+        if (isPaint && waiting)
+            paintStarted = Clock::now();
         const bool result = QApplication::notify(receiver, event);
+        if (receiver == field && type == QEvent::KeyPress)
+            keyHandled = Clock::now();
         if (isPaint && waiting) {
             painted = Clock::now();
             QEventLoop *loop = waiting;
@@ -154,7 +158,7 @@ double Micros(Clock::duration d)
 }
 
 struct Figures {
-    std::vector<double> total, toField, toPainted;
+    std::vector<double> total, toField, handling, toPaint, painting, flushing;
 };
 
 } // namespace
@@ -232,7 +236,10 @@ int main(int argc, char **argv)
         if (i >= kWarmUp) {
             figures.total.push_back(Micros(app.shown - start));
             figures.toField.push_back(Micros(app.keyArrived - start));
-            figures.toPainted.push_back(Micros(app.painted - start));
+            figures.handling.push_back(Micros(app.keyHandled - app.keyArrived));
+            figures.toPaint.push_back(Micros(app.paintStarted - app.keyHandled));
+            figures.painting.push_back(Micros(app.painted - app.paintStarted));
+            figures.flushing.push_back(Micros(app.shown - app.painted));
         }
     }
     if (figures.total.empty())
@@ -242,12 +249,15 @@ int main(int argc, char **argv)
         return values[std::min(values.size() - 1,
                                static_cast<std::size_t>(q * static_cast<double>(values.size())))];
     };
-    // The stages, by their medians: the key reaching the field, the result
-    // area painted, the frame flushed.
-    std::printf("%s p50_us=%.0f p99_us=%.0f field_p50_us=%.0f painted_p50_us=%.0f keys=%zu "
-                "missed=%d\n",
+    // The stages, by their medians: the key travelling to the field, the
+    // field's key handling (for Tracklore the decode run and the result
+    // area's new lines), the wait for the repaint, the repaint of the result
+    // area, the rest of the frame and its flush.
+    std::printf("%s p50_us=%.0f p99_us=%.0f to_field_us=%.0f handling_us=%.0f to_paint_us=%.0f "
+                "painting_us=%.0f flushing_us=%.0f keys=%zu missed=%d\n",
                 which.c_str(), at(figures.total, 0.50), at(figures.total, 0.99),
-                at(figures.toField, 0.50), at(figures.toPainted, 0.50), figures.total.size(),
+                at(figures.toField, 0.50), at(figures.handling, 0.50), at(figures.toPaint, 0.50),
+                at(figures.painting, 0.50), at(figures.flushing, 0.50), figures.total.size(),
                 missed);
     return 0;
 }

@@ -40,7 +40,12 @@ printf '%-28s %14s %14s %7s   %s\n' "start to first frame" "$(ms "$bf")" "$(ms "
 printf '%-28s %14s %14s %7s   %s\n' "idle resident memory" "$(mb "$br")" "$(mb "$tr_")" "$(ratio "$br" "$tr_")" "ratio at most 1.3"
 printf '%-28s %14s %14s %7s   %s\n' "key to lines shown, p50" "$(us "$b50")" "$(us "$t50")" "$(ratio "$b50" "$t50")" ""
 printf '%-28s %14s %14s %7s   %s\n' "key to lines shown, p99" "$(us "$b99")" "$(us "$t99")" "$(ratio "$b99" "$t99")" "Tracklore under 1 ms"
-printf 'key stages, p50 (key at the field / result area painted): bare %s / %s, Tracklore %s / %s\n' \
-    "$(us "$(value bare field_p50_us "$bare_key")")" "$(us "$(value bare painted_p50_us "$bare_key")")" \
-    "$(us "$(value tracklore field_p50_us "$tracklore_key")")" \
-    "$(us "$(value tracklore painted_p50_us "$tracklore_key")")"
+stages() { # key_latency output
+    printf 'to the field %s, key handling %s, to the repaint %s, repaint %s, rest of frame and flush %s' \
+        "$(us "$(value "" to_field_us "$1")")" "$(us "$(value "" handling_us "$1")")" \
+        "$(us "$(value "" to_paint_us "$1")")" "$(us "$(value "" painting_us "$1")")" \
+        "$(us "$(value "" flushing_us "$1")")"
+}
+echo "Where a key's time goes, medians:"
+echo "  bare:      $(stages "$bare_key")"
+echo "  Tracklore: $(stages "$tracklore_key")"
