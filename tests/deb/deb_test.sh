@@ -51,7 +51,10 @@ for f in ./usr/bin/tracklore ./usr/share/applications/org.tracklore.Tracklore.de
 done
 
 xs_at_exit 'known && as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tracklore >/dev/null 2>&1'
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$out/apt.log" 2>&1 ||
+# Without the recommended packages: the dependencies are all here already
+# (./dev installs them), so the machine ends as it began.
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" \
+    >"$out/apt.log" 2>&1 ||
     xs_fail "apt-get install failed: $(tail -n 20 "$out/apt.log")"
 installed || xs_fail "apt-get did not install tracklore"
 program=$(command -v tracklore) || xs_fail "tracklore is not on PATH after the install"
