@@ -155,8 +155,7 @@ steps=(
     "Backspace decodes the text before the deletion|key End BackSpace BackSpace|a_lines"
     "Home and Delete change the field but not the area|key Home Delete|a_lines"
     "Escape decodes the field as Delete left it|key Escape|no_lines"
-    "entering the field by keyboard selects its text|type WD|no_lines"
-    "Enter decodes what replaced the selection|key Return|wd_lines"
+    "entering the field by keyboard selects its text, which typing replaces|key w d Return|wd_lines"
 )
 
 start "$exe" Tracklore
