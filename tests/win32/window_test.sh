@@ -96,7 +96,7 @@ start() { # exe title; sets app_pid and window
 # With no window manager the keyboard follows the pointer.
 focus() {
     xdotool mousemove --window "$window" 250 300
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
     sleep 0.3
 }
 
@@ -120,7 +120,7 @@ read_area() {
     sleep 0.2
     xdotool key --delay 100 Tab ctrl+a ctrl+c
     local text deadline=$((SECONDS + 2))
-    while text=$(xclip -o -selection clipboard 2>/dev/null) && [ "$text" = "$marker" ] &&
+    while text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$text" = "$marker" ] &&
         [ "$SECONDS" -lt "$deadline" ]; do
         sleep 0.1
     done
@@ -130,6 +130,18 @@ read_area() {
     xdotool key --delay 100 shift+Tab
     shown=$text
     [ "$shown" != "$marker" ] || shown=
+}
+
+failures=0
+check() { # name command...
+    local name=$1
+    shift
+    if "$@"; then
+        echo "ok: $name"
+    else
+        echo "FAIL: $name" >&2
+        failures=$((failures + 1))
+    fi
 }
 
 # --- The scenario ---------------------------------------------------------------
@@ -158,22 +170,32 @@ steps=(
     "entering the field by keyboard selects its text, which typing replaces|key w d Return|wd_lines"
 )
 
+# The icon of a window of no icon of its own: Wine's default.
+icon_of_window() { xprop -id "$window" -f _NET_WM_ICON 32c _NET_WM_ICON | md5sum; }
+start "$bare_exe" 'Bare window'
+default_icon=$(icon_of_window)
+close
+
 start "$exe" Tracklore
 focus
 
+# What Wine tells the X server about the window, taken from its Win32 styles.
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
-[ "$geometry" = 501x442 ] || fail "the client area is $geometry, not 501x442"
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-grep -q 'minimum size: 501 by 442' <<<"$hints" && grep -q 'maximum size: 501 by 442' <<<"$hints" ||
-    fail "the window can be resized: $hints"
-echo "ok: a fixed client area of 501x442"
+size_hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+# Functions move, minimise and close; decorations border, title, system menu
+# and minimise. Neither resizing nor maximising.
+motif_hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
+check "a client area of 501 x 442" [ "$geometry" = 501x442 ]
+check "a fixed size" grep -q 'minimum size: 501 by 442.*maximum size: 501 by 442' \
+    <<<"$(tr '\n' ' ' <<<"$size_hints")"
+check "system menu and minimise only" grep -q '= 0x3, 0x2c, 0x3a,' <<<"$motif_hints"
+check "the program's own icon on the window" [ "$(icon_of_window)" != "$default_icon" ]
 
 # The focus starts in Memo1: an x typed now lands there, and Tab then moves to
 # Edit1 without leaving a tab behind. The first decode wipes the x.
 xdotool type --delay 100 x
 xdotool key Tab
 
-failures=0
 for row in "${steps[@]}"; do
     IFS='|' read -r name keys expected <<<"$row"
     read -r how what <<<"$keys"
@@ -192,27 +214,18 @@ for row in "${steps[@]}"; do
         failures=$((failures + 1))
     fi
     if [ "$expected" = as_lines ]; then
-        import -window "$window" "$artifacts/tracklore-wine.png"
+        timeout 30 import -window "$window" "$artifacts/tracklore-wine.png"
         echo "screenshot: $artifacts/tracklore-wine.png"
     fi
 done
 
 # The link sits in the status bar, 416,3 within it; the bar is at 0,423.
 xdotool mousemove --window "$window" 440 432 click 1
-if wait_for 20 test -s "$opened" && [ "$(cat "$opened")" = "$website" ]; then
-    echo "ok: the link opens $website in the host's browser"
-else
-    echo "FAIL: the link opened \"$(cat "$opened" 2>/dev/null)\", not $website" >&2
-    failures=$((failures + 1))
-fi
+wait_for 20 test -s "$opened" || true
+check "the link opens $website in the host's browser" [ "$(cat "$opened" 2>/dev/null)" = "$website" ]
 
 close
-if [ "$exit_code" = 0 ]; then
-    echo "ok: Alt+F4 ends the program with exit code 0"
-else
-    echo "FAIL: the program ended with exit code $exit_code" >&2
-    failures=$((failures + 1))
-fi
+check "Alt+F4 ends the program with exit code 0" [ "$exit_code" = 0 ]
 [ "$failures" -eq 0 ] || fail "$failures of the window's checks failed"
 
 # --- Start time, against an empty window -----------------------------------------

@@ -50,10 +50,12 @@ bool IsSingleLineEdit(HWND control)
            (GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) == 0;
 }
 
+// By its own style: before the form first shows, no control counts as
+// visible to IsWindowVisible.
 bool HasTabStop(HWND control)
 {
-    return (GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP) != 0 && IsWindowVisible(control) &&
-           IsWindowEnabled(control);
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    return (style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE);
 }
 
 // The panel's controls too: EnumChildWindows walks every level.
