@@ -48,7 +48,8 @@ poll() {
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 poll 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 mkdir -m 700 "$work/runtime" "$work/config"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
@@ -187,18 +188,20 @@ poll 20 wm_check || fail "openbox did not take over the screen"
 check_fixed_size() { # WIDTH HEIGHT
     local hints
     hints=$(xprop -id "$win" WM_NORMAL_HINTS)
-    grep -q "program specified minimum size: $1 by $2" <<<"$hints" &&
-        grep -q "program specified maximum size: $1 by $2" <<<"$hints" ||
+    if ! grep -q "program specified minimum size: $1 by $2" <<<"$hints" ||
+        ! grep -q "program specified maximum size: $1 by $2" <<<"$hints"; then
         fail "the window manager is not told the size is fixed at $1 x $2:
 $hints"
+    fi
     expect "the window's size" "${1}x$2" "$(size_of "$win")"
     # Motif hints: functions, then decorations; neither may offer maximise.
     local motif functions decorations
     motif=$(xprop -id "$win" _MOTIF_WM_HINTS)
     functions=$(awk -F'[=,] *' '{ print $3 }' <<<"$motif")
     decorations=$(awk -F'[=,] *' '{ print $4 }' <<<"$motif")
-    [ $((functions & 0x10)) -eq 0 ] && [ $((decorations & 0x40)) -eq 0 ] ||
+    if [ $((functions & 0x10)) -ne 0 ] || [ $((decorations & 0x40)) -ne 0 ]; then
         fail "the window offers to maximise: $motif"
+    fi
 }
 check_fixed_size 501 442
 close_app
@@ -212,6 +215,7 @@ xdotool type --delay 40 ST3500418AS
 xdotool key Return
 sleep 0.5
 import -window "$win" "$artifacts/tracklore-scale2.png"
+expect "at twice the scale, after ST3500418AS and Enter" "$decoded_AS" "$(area)"
 close_app
 
 echo "window test passed; screenshots in $artifacts"
