@@ -105,7 +105,11 @@ size_of() { # WINDOW: prints WIDTHxHEIGHT
 clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
-clipboard_is_not() { [ "$(clipboard)" != "$1" ]; }
+clipboard_is_not() { # and is not empty either, as it is while its owner changes
+    local now
+    now=$(clipboard)
+    [ -n "$now" ] && [ "$now" != "$1" ]
+}
 
 # copy KEYS...: presses KEYS (which end in a copy) and prints what they copied.
 # An empty selection copies nothing, so a marker goes on the clipboard first.
