@@ -101,9 +101,8 @@ class FirstLineOnly final : public QValidator {
 
     State validate(QString &input, int &pos) const override
     {
-        const auto lineBreak = std::find_if(input.cbegin(), input.cend(), [](QChar c) {
-            return c == u'\n' || c == u'\r';
-        });
+        const auto lineBreak = std::find_if(input.cbegin(), input.cend(),
+                                            [](QChar c) { return c == u'\n' || c == u'\r'; });
         if (lineBreak != input.cend()) {
             input.truncate(lineBreak - input.cbegin());
             pos = std::min(pos, static_cast<int>(input.size()));
