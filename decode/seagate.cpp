@@ -7,6 +7,8 @@
 namespace tracklore {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::array kFormFactors{
     CodeLine{u"1", u"硬盘尺寸：3.5英寸，厚度为41mm的全高硬盘"},
     CodeLine{u"3", u"硬盘尺寸：3.5英寸，厚度为25mm的半高速硬盘"},
@@ -44,30 +46,31 @@ std::size_t CapacityWidth(std::u16string_view model)
 }
 
 // 2 to the power of the cache digit, in MB.
-std::u16string CacheMegabytes(std::u16string_view cacheCharacter)
+std::u16string_view CacheMegabytes(std::u16string_view cacheCharacter)
 {
+    static constexpr std::array<std::u16string_view, 10> kPowersOfTwo{
+        u"1", u"2", u"4", u"8", u"16", u"32", u"64", u"128", u"256", u"512"};
     if (cacheCharacter.size() != 1 || cacheCharacter[0] < u'0' || cacheCharacter[0] > u'9')
         throw CacheConversionError();
-    const auto megabytes = std::to_string(1u << (cacheCharacter[0] - u'0'));
-    return {megabytes.begin(), megabytes.end()};
+    return kPowersOfTwo[static_cast<std::size_t>(cacheCharacter[0] - u'0')];
 }
 
 } // namespace
 
 void DecodeSeagateModel(std::u16string_view model, ResultLines &lines)
 {
-    if (AsciiLower(SliceText(model, 1, 2)) != u"st")
+    if (!EqualsFolded(SliceText(model, 1, 2), u"st"))
         return;
 
     lines.Append(u"硬盘厂家：希捷");
-    lines.Append(std::u16string(LookupLine(kFormFactorTable, AsciiLower(SliceText(model, 3, 1)))));
+    lines.Append(std::u16string(LookupLine(kFormFactorTable, SliceText(model, 3, 1))));
 
     const std::size_t w = CapacityWidth(model);
-    lines.Append(Concat({u"硬盘大小：", SliceText(model, 4, w), u"GB"}));
-    lines.Append(Concat({u"硬盘缓存：", CacheMegabytes(SliceText(model, 4 + w, 1)), u"MB"}));
-    lines.Append(Concat({u"硬盘盘片:", SliceText(model, 5 + w, 1), u"片"}));
-    lines.Append(Concat({u"硬盘版本号：", SliceText(model, 6 + w, 1)}));
-    lines.Append(std::u16string(LookupLine(kInterfaceTable, AsciiLower(SliceText(model, 7 + w, 2)))));
+    lines.Append(Concat({u"硬盘大小："sv, SliceText(model, 4, w), u"GB"sv}));
+    lines.Append(Concat({u"硬盘缓存："sv, CacheMegabytes(SliceText(model, 4 + w, 1)), u"MB"sv}));
+    lines.Append(Concat({u"硬盘盘片:"sv, SliceText(model, 5 + w, 1), u"片"sv}));
+    lines.Append(Concat({u"硬盘版本号："sv, SliceText(model, 6 + w, 1)}));
+    lines.Append(std::u16string(LookupLine(kInterfaceTable, SliceText(model, 7 + w, 2))));
 }
 
 } // namespace tracklore

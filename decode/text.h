@@ -22,12 +22,38 @@ constexpr std::u16string_view SliceText(std::u16string_view text, std::size_t po
 }
 
 // Folds only A-Z; full-width and other non-ASCII letters stay as they are.
+constexpr char16_t AsciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 std::u16string AsciiLower(std::u16string_view text);
 
-// The pieces of `parts` one after another, in a single allocation.
-std::u16string Concat(std::initializer_list<std::u16string_view> parts);
+// Whether AsciiLower(code) equals `key` as a whole text (same length, same
+// characters), without building the folded copy. `key` is in lower case.
+constexpr bool EqualsFolded(std::u16string_view code, std::u16string_view key)
+{
+    if (code.size() != key.size())
+        return false;
+    for (std::size_t i = 0; i < code.size(); ++i)
+        if (AsciiLower(code[i]) != key[i])
+            return false;
+    return true;
+}
 
-// One row of a lookup table: a code and the line it stands for.
+// The pieces one after another, in a single allocation.
+inline std::u16string Concat(std::initializer_list<std::u16string_view> parts)
+{
+    std::size_t size = 0;
+    for (auto part : parts)
+        size += part.size();
+    std::u16string joined;
+    joined.reserve(size);
+    for (auto part : parts)
+        joined.append(part);
+    return joined;
+}
+
+// One row of a lookup table: a code in lower case and the line it stands for.
 struct CodeLine {
     std::u16string_view code;
     std::u16string_view line;
@@ -39,7 +65,7 @@ struct CodeTable {
     std::u16string_view otherwise;
 };
 
-// The line of the first row whose code equals `code` as a whole text, or the
+// The line of the first row whose code equals AsciiLower(code), or the
 // table's catch-all line.
 std::u16string_view LookupLine(const CodeTable &table, std::u16string_view code);
 

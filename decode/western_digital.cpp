@@ -8,6 +8,8 @@
 namespace tracklore {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::array kSizes{
     CodeLine{u"a", u"硬盘尺寸：3.5寸,GB级"},
     CodeLine{u"b", u"硬盘尺寸：2.5寸,GB级"},
@@ -40,7 +42,7 @@ constexpr CodeTable kSeriesTable{kSeries, u"硬盘系列：未识别"};
 
 void DecodeWDModel(std::u16string_view model, ResultLines &lines)
 {
-    if (AsciiLower(SliceText(model, 1, 2)) != u"wd")
+    if (!EqualsFolded(SliceText(model, 1, 2), u"wd"))
         return;
 
     lines.Append(u"硬盘厂家：西部数据");
@@ -49,13 +51,13 @@ void DecodeWDModel(std::u16string_view model, ResultLines &lines)
     std::u16string digits;
     std::ranges::copy_if(model, std::back_inserter(digits),
                          [](char16_t c) { return c >= u'0' && c <= u'9'; });
-    lines.Append(Concat({u"硬盘容量：", digits, u"GB"}));
+    lines.Append(Concat({u"硬盘容量："sv, digits, u"GB"sv}));
 
     // The two letters sit right after the prefix and as many characters as
     // there are digits.
     const std::size_t n = digits.size();
-    lines.Append(std::u16string(LookupLine(kSizeTable, AsciiLower(SliceText(model, n + 3, 1)))));
-    lines.Append(std::u16string(LookupLine(kSeriesTable, AsciiLower(SliceText(model, n + 4, 1)))));
+    lines.Append(std::u16string(LookupLine(kSizeTable, SliceText(model, n + 3, 1))));
+    lines.Append(std::u16string(LookupLine(kSeriesTable, SliceText(model, n + 4, 1))));
 }
 
 } // namespace tracklore

@@ -81,4 +81,15 @@ inline constexpr Control RzURLLabel1{u"RzURLLabel1",
                                      -1,
                                      false};
 
+// What a screen reader announces for the controls a user works with.
+struct Accessible {
+    std::u16string_view name;
+    std::u16string_view description;
+};
+
+inline constexpr Accessible kEdit1Accessible{u"硬盘型号",
+                                             u"在此输入硬盘型号，下方随即列出型号各部分的含义"};
+inline constexpr Accessible kMemo1Accessible{u"解读结果", u"所输入硬盘型号各部分的含义，每行一项"};
+inline constexpr Accessible kRzURLLabel1Accessible{u"访问官方网站", u"在默认浏览器中打开官方网站"};
+
 } // namespace tracklore::form
