@@ -13,7 +13,7 @@ exe=$1 bare_exe=$2 website=$3 artifacts=$4
 mkdir -p "$artifacts"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-wine.XXXXXX")
-xvfb_pid= app_pid= clip_pid=
+xvfb_pid='' app_pid='' clip_pid=''
 cleanup() {
     local status=$?
     set +e
@@ -71,7 +71,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/nu
     >/dev/null 2>&1 &
 xvfb_pid=$!
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 echo "Making a Wine prefix (this takes a while)"
 timeout 300 wineboot --init </dev/null >/dev/null 2>&1 || fail "wineboot did not finish"
@@ -117,19 +118,20 @@ marker="clipboard-marker-$$"
 read_area() {
     printf '%s' "$marker" | xclip -i -selection clipboard -quiet >/dev/null 2>&1 &
     clip_pid=$!
-    sleep 0.2
+    wait_for 5 clipboard_is "$marker" || fail "could not put a marker on the clipboard"
     xdotool key --delay 100 Tab ctrl+a ctrl+c
-    local text deadline=$((SECONDS + 2))
-    while text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [ "$text" = "$marker" ] &&
-        [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.1
-    done
+    wait_for 3 copied || shown=
     kill "$clip_pid" 2>/dev/null || true
     wait "$clip_pid" 2>/dev/null || true
     clip_pid=
     xdotool key --delay 100 shift+Tab
-    shown=$text
-    [ "$shown" != "$marker" ] || shown=
+}
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+# While the clipboard changes hands it reads as empty: that is no copy yet.
+copied() {
+    shown=$(clipboard)
+    [ -n "$shown" ] && [ "$shown" != "$marker" ]
 }
 
 failures=0
@@ -145,29 +147,34 @@ check() { # name command...
 }
 
 # --- The scenario ---------------------------------------------------------------
-a_lines='硬盘厂家：希捷
+seagate_lines='硬盘厂家：希捷
 硬盘尺寸：3.5英寸，厚度为25mm的半高速硬盘
 硬盘大小：500GB
 硬盘缓存：16MB
 硬盘盘片:1片
-硬盘版本号：8
-硬盘接口：Ultra ATA，即普通IDE/EIDE接口，这是大多数桌面硬盘所采用的接口类型;'
-as_lines="${a_lines%$'\n'*}"$'\n''硬盘接口：Serial ATA，即 SATA 硬盘接口;'
-wd_lines='硬盘厂家：西部数据
+硬盘版本号：8'
+declare -A area_text=(
+    [ST3500418A]="$seagate_lines
+硬盘接口：Ultra ATA，即普通IDE/EIDE接口，这是大多数桌面硬盘所采用的接口类型;"
+    [ST3500418AS]="$seagate_lines
+硬盘接口：Serial ATA，即 SATA 硬盘接口;"
+    [wd]='硬盘厂家：西部数据
 硬盘容量：GB
 硬盘尺寸：未识别
 硬盘系列：未识别'
-no_lines=
+    [T3500418]='' # neither maker's: no lines
+)
 
-# name | what is pressed in Edit1 | what the result area then shows. Between
-# rows, read_area leaves Edit1 entered by keyboard, its text all selected.
+# name | what is pressed in Edit1 | the text whose decoding the area then
+# shows. Between rows, read_area leaves Edit1 entered by keyboard, its text
+# all selected.
 steps=(
-    "typing ST3500418AS shows the decoding of ST3500418A|type ST3500418AS|a_lines"
-    "Enter decodes the whole field|key Return|as_lines"
-    "Backspace decodes the text before the deletion|key End BackSpace BackSpace|a_lines"
-    "Home and Delete change the field but not the area|key Home Delete|a_lines"
-    "Escape decodes the field as Delete left it|key Escape|no_lines"
-    "entering the field by keyboard selects its text, which typing replaces|key w d Return|wd_lines"
+    "typing ST3500418AS shows the decoding of ST3500418A|type ST3500418AS|ST3500418A"
+    "Enter decodes the whole field|key Return|ST3500418AS"
+    "Backspace decodes the text before the deletion|key End BackSpace BackSpace|ST3500418A"
+    "Home and Delete change the field but not the area|key Home Delete|ST3500418A"
+    "Escape decodes the field as Delete left it|key Escape|T3500418"
+    "entering the field by keyboard selects its text, which typing replaces|key w d Return|wd"
 )
 
 # The icon of a window of no icon of its own: Wine's default.
@@ -207,13 +214,13 @@ for row in "${steps[@]}"; do
     fi
     sleep 0.3
     read_area
-    if [ "$shown" = "${!expected}" ]; then
+    if [ "$shown" = "${area_text[$expected]}" ]; then
         echo "ok: $name"
     else
-        echo "FAIL: $name"$'\n'"--- expected:"$'\n'"${!expected}"$'\n'"--- shown:"$'\n'"$shown" >&2
+        echo "FAIL: $name"$'\n'"--- expected:"$'\n'"${area_text[$expected]}"$'\n'"--- shown:"$'\n'"$shown" >&2
         failures=$((failures + 1))
     fi
-    if [ "$expected" = as_lines ]; then
+    if [ "$expected" = ST3500418AS ]; then
         timeout 30 import -window "$window" "$artifacts/tracklore-wine.png"
         echo "screenshot: $artifacts/tracklore-wine.png"
     fi
