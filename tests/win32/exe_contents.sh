@@ -3,14 +3,14 @@
 # machine cannot run: the kind of program it is, the DLLs it needs, and its
 # manifest, version record and icon.
 #
-# usage: inspect_exe.sh EXE OBJDUMP FORMAT MAGIC ICON_PNG
+# usage: exe_contents.sh EXE OBJDUMP FORMAT MAGIC ICON_PNG
 #   FORMAT  objdump's name of the file format: pei-i386 or pei-x86-64
 #   MAGIC   the optional header's kind: PE32 or PE32+
 #   ICON_PNG  the picture the icon must hold
 set -euo pipefail
 
 exe=$1 objdump=$2 format=$3 magic=$4 icon_png=$5
-work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-inspect.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-exe.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Only Windows' own DLLs: no C++ runtime, libgcc or winpthread beside the .exe.
