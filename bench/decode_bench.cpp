@@ -55,7 +55,7 @@ void BM_Floor(benchmark::State &state, std::u16string_view model)
 
 // Prints the usual table, then each model's time over its floor.
 class RatioReporter final : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -76,12 +76,12 @@ public:
             const auto floor = nanoseconds_.find(std::string("Floor/") + model.name);
             if (run == nanoseconds_.end() || floor == nanoseconds_.end())
                 continue;
-            std::printf("%-16s %9.1f ns %9.1f ns %7.2fx\n", model.name, run->second,
-                        floor->second, floor->second > 0 ? run->second / floor->second : 0.0);
+            std::printf("%-16s %9.1f ns %9.1f ns %7.2fx\n", model.name, run->second, floor->second,
+                        floor->second > 0 ? run->second / floor->second : 0.0);
         }
     }
 
-private:
+  private:
     std::map<std::string, double> nanoseconds_;
 };
 
@@ -90,8 +90,8 @@ private:
 int main(int argc, char **argv)
 {
     for (const auto &model : kModels) {
-        benchmark::RegisterBenchmark((std::string("DecodeRun/") + model.name).c_str(),
-                                     BM_DecodeRun, model.text);
+        benchmark::RegisterBenchmark((std::string("DecodeRun/") + model.name).c_str(), BM_DecodeRun,
+                                     model.text);
         benchmark::RegisterBenchmark((std::string("Floor/") + model.name).c_str(), BM_Floor,
                                      model.text);
     }

@@ -10,7 +10,7 @@ namespace tracklore {
 // Raised by DecodeSeagateModel when the cache character is not a decimal
 // digit; the three lines appended before it stay.
 class CacheConversionError : public std::runtime_error {
-public:
+  public:
     CacheConversionError() : std::runtime_error("Seagate cache character is not a digit") {}
 };
 

@@ -55,7 +55,10 @@ struct Case {
     std::vector<std::u16string_view> lines;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DecodeRunLines : public testing::TestWithParam<Case> {};
 
@@ -69,77 +72,91 @@ TEST_P(DecodeRunLines, GivesExactly)
 }
 
 const Case kSeagateCases[] = {
-    {"ThreeDigitCapacity", u"ST3500418AS",
+    {"ThreeDigitCapacity",
+     u"ST3500418AS",
      {kSeagate, kSeagate35Half, u"硬盘大小：500GB", u"硬盘缓存：16MB", u"硬盘盘片:1片",
       u"硬盘版本号：8", kSerialAta}},
-    {"OneLetterInterfaceAtEnd", u"ST3500418A",
+    {"OneLetterInterfaceAtEnd",
+     u"ST3500418A",
      {kSeagate, kSeagate35Half, u"硬盘大小：500GB", u"硬盘缓存：16MB", u"硬盘盘片:1片",
       u"硬盘版本号：8", kUltraAta}},
-    {"FourDigitCapacity", u"ST31000528AS",
+    {"FourDigitCapacity",
+     u"ST31000528AS",
      {kSeagate, kSeagate35Half, u"硬盘大小：1000GB", u"硬盘缓存：32MB", u"硬盘盘片:2片",
       u"硬盘版本号：8", kSerialAta}},
-    {"TwoDigitCapacity", u"ST318436LW",
+    {"TwoDigitCapacity",
+     u"ST318436LW",
      {kSeagate, kSeagate35Half, u"硬盘大小：18GB", u"硬盘缓存：16MB", u"硬盘盘片:3片",
       u"硬盘版本号：6", u"硬盘接口：68针Ultra-2 SCSI（LVD）的接口;"}},
-    {"EmptyInterfaceSliceIsCatchAll", u"ST380011A",
+    {"EmptyInterfaceSliceIsCatchAll",
+     u"ST380011A",
      {kSeagate, kSeagate35Half, u"硬盘大小：800GB", u"硬盘缓存：2MB", u"硬盘盘片:1片",
       u"硬盘版本号：A", kUnknownInterface}},
-    {"CacheDigitZeroIsOneMB", u"ST34000000AS",
+    {"CacheDigitZeroIsOneMB",
+     u"ST34000000AS",
      {kSeagate, kSeagate35Half, u"硬盘大小：4000GB", u"硬盘缓存：1MB", u"硬盘盘片:0片",
       u"硬盘版本号：0", kSerialAta}},
-    {"TopCacheDigitIs512MB", u"ST9100900",
+    {"TopCacheDigitIs512MB",
+     u"ST9100900",
      {kSeagate, u"硬盘尺寸：尺寸2.5英寸的硬盘", u"硬盘大小：100GB", u"硬盘缓存：512MB",
       u"硬盘盘片:0片", u"硬盘版本号：0", kUnknownInterface}},
-    {"LowerCaseKeepsCopiedCase", u"st380011a",
+    {"LowerCaseKeepsCopiedCase",
+     u"st380011a",
      {kSeagate, kSeagate35Half, u"硬盘大小：800GB", u"硬盘缓存：2MB", u"硬盘盘片:1片",
       u"硬盘版本号：a", kUnknownInterface}},
-    {"MixedCasePrefixAndInterface", u"sT3500418aS",
+    {"MixedCasePrefixAndInterface",
+     u"sT3500418aS",
      {kSeagate, kSeagate35Half, u"硬盘大小：500GB", u"硬盘缓存：16MB", u"硬盘盘片:1片",
       u"硬盘版本号：8", kSerialAta}},
-    {"CopiedFieldsAreNotChecked", u"ST3ab4XyAS",
+    {"CopiedFieldsAreNotChecked",
+     u"ST3ab4XyAS",
      {kSeagate, kSeagate35Half, u"硬盘大小：abGB", u"硬盘缓存：16MB", u"硬盘盘片:X片",
       u"硬盘版本号：y", kSerialAta}},
-    {"TrailingCharactersIgnored", u"ST3500418ASXYZ",
+    {"TrailingCharactersIgnored",
+     u"ST3500418ASXYZ",
      {kSeagate, kSeagate35Half, u"硬盘大小：500GB", u"硬盘缓存：16MB", u"硬盘盘片:1片",
       u"硬盘版本号：8", kSerialAta}},
     // The cache character fails to convert: the run stops after three lines.
     {"ShortModelStopsAtCache", u"st3", {kSeagate, kSeagate35Half, u"硬盘大小：GB"}},
     {"PrefixAloneStopsAtCache", u"ST", {kSeagate, kSeagateUnknownSize, u"硬盘大小：GB"}},
-    {"LetterCacheStopsAfterCapacity", u"ST2000DM001",
+    {"LetterCacheStopsAfterCapacity",
+     u"ST2000DM001",
      {kSeagate, kSeagateUnknownSize, u"硬盘大小：000GB"}},
-    {"BlankCacheStopsAfterCapacity", u"ST350 418AS",
-     {kSeagate, kSeagate35Half, u"硬盘大小：50GB"}},
-    {"FullWidthDigitIsNoCacheDigit", u"ST350４418AS",
+    {"BlankCacheStopsAfterCapacity", u"ST350 418AS", {kSeagate, kSeagate35Half, u"硬盘大小：50GB"}},
+    {"FullWidthDigitIsNoCacheDigit",
+     u"ST350４418AS",
      {kSeagate, kSeagate35Half, u"硬盘大小：50GB"}},
     // Half of a surrogate pair is copied as it stands.
-    {"SurrogatePairSplitByCapacity", u"ST35\U0001F600", {kSeagate, kSeagate35Half,
-                                                        u"硬盘大小：5\xD83DGB"}},
-    {"SurrogatePairSplitByVersion", u"ST350041\U0001F600AS",
+    {"SurrogatePairSplitByCapacity",
+     u"ST35\U0001F600",
+     {kSeagate, kSeagate35Half, u"硬盘大小：5\xD83DGB"}},
+    {"SurrogatePairSplitByVersion",
+     u"ST350041\U0001F600AS",
      {kSeagate, kSeagate35Half, u"硬盘大小：500GB", u"硬盘缓存：16MB", u"硬盘盘片:1片",
       u"硬盘版本号：\xD83D", kUnknownInterface}},
 };
-INSTANTIATE_TEST_SUITE_P(Seagate, DecodeRunLines, testing::ValuesIn(kSeagateCases),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(Seagate, DecodeRunLines, testing::ValuesIn(kSeagateCases), NameOf{});
 
 const Case kWDCases[] = {
     {"FourDigits", u"WD5000AAKS", {kWD, u"硬盘容量：5000GB", kWD35GB, kCaviar}},
     {"LowerCase", u"wd10eads", {kWD, u"硬盘容量：10GB", u"硬盘尺寸：3.5寸,TB级", kCaviar}},
-    {"NotebookNewFormatSeries", u"WD5000BEVT",
+    {"NotebookNewFormatSeries",
+     u"WD5000BEVT",
      {kWD, u"硬盘容量：5000GB", u"硬盘尺寸：2.5寸,GB级", u"硬盘系列：3.5寸,TB级(新格式)"}},
     {"NoDigits", u"WDAAKS", {kWD, u"硬盘容量：GB", kWD35GB, kCaviar}},
     {"PrefixAlone", u"WD", {kWD, u"硬盘容量：GB", kWDUnknownSize, kWDUnknownSeries}},
     // Digits after the letters count too and push the letter positions right:
     // the size letter here is A (position 5), not the E after the first digit.
     {"LaterDigitsShiftLetters", u"WD1EA2", {kWD, u"硬盘容量：12GB", kWD35GB, kWDUnknownSeries}},
-    {"FullLabelDigitsRunTogether", u"WD5000AAKS-00YGA0",
+    {"FullLabelDigitsRunTogether",
+     u"WD5000AAKS-00YGA0",
      {kWD, u"硬盘容量：5000000GB", kWDUnknownSize, kWDUnknownSeries}},
     {"SizeLetterDHasNoRow", u"WD5000DA", {kWD, u"硬盘容量：5000GB", kWDUnknownSize, kCaviar}},
     {"SeriesLetterFHasNoRow", u"WD5000AF", {kWD, u"硬盘容量：5000GB", kWD35GB, kWDUnknownSeries}},
     {"SeriesLetterGHasNoRow", u"WD5000AG", {kWD, u"硬盘容量：5000GB", kWD35GB, kWDUnknownSeries}},
     {"FullWidthDigitIsNoDigit", u"WD５0AA", {kWD, u"硬盘容量：0GB", kWDUnknownSize, kCaviar}},
 };
-INSTANTIATE_TEST_SUITE_P(WesternDigital, DecodeRunLines, testing::ValuesIn(kWDCases),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(WesternDigital, DecodeRunLines, testing::ValuesIn(kWDCases), NameOf{});
 
 // Only ASCII letters fold: look-alikes that Unicode case mapping would turn
 // into s, t, w, d or k must not be taken for them.
@@ -151,15 +168,15 @@ const Case kNoFoldCases[] = {
     {"LongS", u"\u017FT3500418AS", {}},
     {"DotlessIAfterPrefix", u"S\u0131", {}},
     {"FullWidthWD", u"ＷＤ5000AAKS", {}},
-    {"KelvinSignSeriesLetter", u"WD5000A\u212A", {kWD, u"硬盘容量：5000GB", kWD35GB,
-                                                kWDUnknownSeries}},
-    {"DottedCapitalIInterface", u"ST3500418\u0130", {kSeagate, kSeagate35Half,
-                                                   u"硬盘大小：500GB", u"硬盘缓存：16MB",
-                                                   u"硬盘盘片:1片", u"硬盘版本号：8",
-                                                   kUnknownInterface}},
+    {"KelvinSignSeriesLetter",
+     u"WD5000A\u212A",
+     {kWD, u"硬盘容量：5000GB", kWD35GB, kWDUnknownSeries}},
+    {"DottedCapitalIInterface",
+     u"ST3500418\u0130",
+     {kSeagate, kSeagate35Half, u"硬盘大小：500GB", u"硬盘缓存：16MB", u"硬盘盘片:1片",
+      u"硬盘版本号：8", kUnknownInterface}},
 };
-INSTANTIATE_TEST_SUITE_P(NotAModel, DecodeRunLines, testing::ValuesIn(kNoFoldCases),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(NotAModel, DecodeRunLines, testing::ValuesIn(kNoFoldCases), NameOf{});
 
 // Every row of the two Seagate tables, reached through a model.
 struct Row {
@@ -167,7 +184,10 @@ struct Row {
     std::u16string_view model;
     std::u16string_view line;
 };
-void PrintTo(const Row &r, std::ostream *os) { *os << r.name; }
+void PrintTo(const Row &r, std::ostream *os)
+{
+    *os << r.name;
+}
 
 class SeagateFormFactor : public testing::TestWithParam<Row> {};
 TEST_P(SeagateFormFactor, IsSecondLine)
@@ -185,8 +205,7 @@ const Row kFormFactorRows[] = {
     {"Code2", u"ST2", kSeagateUnknownSize},
     {"Letter", u"STA", kSeagateUnknownSize},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, SeagateFormFactor, testing::ValuesIn(kFormFactorRows),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(Rows, SeagateFormFactor, testing::ValuesIn(kFormFactorRows), NameOf{});
 
 class SeagateInterface : public testing::TestWithParam<Row> {};
 TEST_P(SeagateInterface, IsLastOfSevenLines)
@@ -212,8 +231,7 @@ const Row kInterfaceRows[] = {
     {"WFollowedByBlank", u"ST3500418W ", kUnknownInterface},
     {"UnknownPair", u"ST3500418SA", kUnknownInterface},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, SeagateInterface, testing::ValuesIn(kInterfaceRows),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(Rows, SeagateInterface, testing::ValuesIn(kInterfaceRows), NameOf{});
 
 class WDSeries : public testing::TestWithParam<Row> {};
 TEST_P(WDSeries, IsFourthLine)
@@ -236,8 +254,7 @@ const Row kSeriesRows[] = {
     {"V", u"WD5000AV", u"硬盘系列：2.5寸,TB级"},
     {"Y", u"WD5000AY", u"硬盘系列：2.5寸,TB级"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, WDSeries, testing::ValuesIn(kSeriesRows),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(Rows, WDSeries, testing::ValuesIn(kSeriesRows), NameOf{});
 
 class WDSize : public testing::TestWithParam<Row> {};
 TEST_P(WDSize, IsThirdLine)
@@ -256,8 +273,7 @@ const Row kSizeRows[] = {
     {"H", u"WD5000H", u"硬盘尺寸：2.5-3.5寸,背板适配器"},
     {"J", u"WD5000J", u"硬盘尺寸：2.5寸,TB级"},
 };
-INSTANTIATE_TEST_SUITE_P(Rows, WDSize, testing::ValuesIn(kSizeRows),
-                         NameOf{});
+INSTANTIATE_TEST_SUITE_P(Rows, WDSize, testing::ValuesIn(kSizeRows), NameOf{});
 
 TEST(SeagateDecoder, RaisesCacheFailureAfterThirdLine)
 {
@@ -290,7 +306,7 @@ TEST(DecodeRun, SameTextTwiceGivesSameLines)
 // A list that records what is done to it and can fail on a chosen append, the
 // way an exhausted allocator would.
 class RecordingLines final : public ResultLines {
-public:
+  public:
     explicit RecordingLines(int failOnAppend = -1) : failOnAppend_(failOnAppend) {}
     void Clear() override { log.push_back(u"<clear>"); }
     void Append(std::u16string line) override
@@ -301,7 +317,7 @@ public:
     }
     Lines log;
 
-private:
+  private:
     int failOnAppend_;
     int appends_ = 0;
 };

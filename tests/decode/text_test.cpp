@@ -16,7 +16,7 @@ TEST(SliceText, CountsFromOneAndStopsAtTheEnd)
         std::u16string_view slice;
     };
     constexpr Case cases[] = {
-        {1, 2, u"ST"}, {4, 3, u"500"}, {10, 2, u"AS"}, {11, 2, u"S"},
+        {1, 2, u"ST"}, {4, 3, u"500"}, {10, 2, u"AS"},          {11, 2, u"S"},
         {12, 2, u""},  {99, 1, u""},   {1, 99, u"ST3500418AS"},
     };
     for (const auto &c : cases)

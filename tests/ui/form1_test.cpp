@@ -456,6 +456,17 @@ class Form1Test : public QObject {
         QCOMPARE(memo_->toPlainText(), kUntouched);
     }
 
+    void paste_keeps_first_line_only()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("ST3500418AS\r\nWD5000AAKS\n"));
+        edit_->clear();
+        edit_->setFocus();
+        edit_->paste();
+        QCOMPARE(edit_->text(), QStringLiteral("ST3500418AS"));
+        Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCOMPARE(memo_->blockCount(), 7);
+    }
+
     void result_lines_show_at_once()
     {
         edit_->setText(QStringLiteral("WD5000AAKS"));

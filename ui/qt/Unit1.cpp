@@ -18,7 +18,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QValidator>
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -90,6 +92,25 @@ QIcon WindowIcon()
     return icon;
 }
 
+// A single-line field holds one line. Text pasted with line breaks keeps only
+// its first line, as in a native edit field, so that no line break can reach
+// the model text and split a result line in two.
+class FirstLineOnly final : public QValidator {
+  public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        const auto lineBreak = std::find_if(input.cbegin(), input.cend(),
+                                            [](QChar c) { return c == u'\n' || c == u'\r'; });
+        if (lineBreak != input.cend()) {
+            input.truncate(lineBreak - input.cbegin());
+            pos = std::min(pos, static_cast<int>(input.size()));
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -112,6 +133,7 @@ TForm1::TForm1(QWidget *parent)
     Describe(*Edit1, form::Edit1);
     Edit1->setText(ToQString(form::Edit1.caption));
     Announce(*Edit1, form::kEdit1Accessible);
+    Edit1->setValidator(new FirstLineOnly(Edit1));
     Edit1->installEventFilter(this);
 
     Describe(*Memo1, form::Memo1);

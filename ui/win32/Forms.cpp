@@ -1,0 +1,305 @@
+#include "Forms.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tracklore {
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+int CALLBACK NoteFamilyFound(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool *>(found) = true;
+    return 0; // one face is enough
+}
+
+void SetFaceName(LOGFONTW &logFont, std::u16string_view family)
+{
+    const std::size_t length = std::min(family.size(), std::size(logFont.lfFaceName) - 1);
+    std::copy_n(family.begin(), length, logFont.lfFaceName);
+    logFont.lfFaceName[length] = L'\0';
+}
+
+std::u16string_view InstalledFamily(std::span<const std::u16string_view> families)
+{
+    const HDC screen = GetDC(nullptr);
+    std::u16string_view chosen = families.front();
+    for (const std::u16string_view family : families) {
+        LOGFONTW query{};
+        query.lfCharSet = DEFAULT_CHARSET;
+        SetFaceName(query, family);
+        bool found = false;
+        EnumFontFamiliesExW(screen, &query, NoteFamilyFound, reinterpret_cast<LPARAM>(&found), 0);
+        if (found) {
+            chosen = family;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return chosen;
+}
+
+bool IsSingleLineEdit(HWND control)
+{
+    wchar_t className[16];
+    return GetClassNameW(control, className, static_cast<int>(std::size(className))) > 0 &&
+           lstrcmpiW(className, WC_EDITW) == 0 &&
+           (GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) == 0;
+}
+
+// By its own style: before the form first shows, no control counts as
+// visible to IsWindowVisible.
+bool HasTabStop(HWND control)
+{
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    return (style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE);
+}
+
+// The panel's controls too: EnumChildWindows walks every level.
+BOOL CALLBACK DeleteControlFont(HWND control, LPARAM)
+{
+    DeleteObject(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    return TRUE;
+}
+
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        return SendMessageW(GetParent(window), message, wParam, lParam);
+    case WM_ERASEBKGND: {
+        RECT area;
+        GetClientRect(window, &area);
+        const auto brush =
+            reinterpret_cast<HBRUSH>(GetClassLongPtrW(GetParent(window), GCLP_HBRBACKGROUND));
+        FillRect(reinterpret_cast<HDC>(wParam), &area, brush);
+        return 1;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+std::wstring WideString(std::u16string_view text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+int SystemColorIndex(form::SystemColor color)
+{
+    switch (color) {
+    case form::SystemColor::ButtonFace:
+        return COLOR_BTNFACE;
+    case form::SystemColor::Highlight:
+        return COLOR_HIGHLIGHT;
+    case form::SystemColor::WindowText:
+        break;
+    }
+    return COLOR_WINDOWTEXT;
+}
+
+HFONT CreateFormFont(const form::Font &font)
+{
+    LOGFONTW logFont{};
+    logFont.lfHeight = -font.pixelHeight; // negative: the character height, not the cell's
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfUnderline = font.underline ? TRUE : FALSE;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    logFont.lfQuality = DEFAULT_QUALITY;
+    logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    SetFaceName(logFont, InstalledFamily(font.families));
+    return CreateFontIndirectW(&logFont);
+}
+
+const wchar_t *PanelClass()
+{
+    static const wchar_t *const name = [] {
+        WNDCLASSEXW panel{};
+        panel.cbSize = sizeof panel;
+        panel.lpfnWndProc = PanelProc;
+        panel.hInstance = GetModuleHandleW(nullptr);
+        panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        panel.lpszClassName = L"TPanel";
+        RegisterClassExW(&panel);
+        return panel.lpszClassName;
+    }();
+    return name;
+}
+
+TForm::TForm(const form::Window &description)
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring className = L"T" + WideString(description.name);
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = Dispatch;
+    windowClass.hInstance = instance;
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(SystemColorIndex(description.background));
+    windowClass.lpszClassName = className.c_str();
+    RegisterClassExW(&windowClass);
+
+    // The description gives the client area; the frame is added around it.
+    RECT frame{0, 0, description.clientWidth, description.clientHeight};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
+    const std::wstring caption = WideString(description.caption);
+    if (!CreateWindowExW(0, className.c_str(), caption.c_str(), kFormStyle, CW_USEDEFAULT,
+                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                         nullptr, instance, this))
+        throw std::runtime_error("the main window could not be created");
+}
+
+TForm::~TForm()
+{
+    if (handle_)
+        DestroyWindow(handle_);
+}
+
+void TForm::Show(int showCommand) const
+{
+    ShowWindow(handle_, showCommand);
+    UpdateWindow(handle_);
+}
+
+HWND TForm::CreateControl(const form::Control &description, const wchar_t *className, DWORD style,
+                          DWORD exStyle, HWND parent) const
+{
+    const std::wstring caption = WideString(description.caption);
+    const form::Rect &place = description.place;
+    const HWND control = CreateWindowExW(
+        exStyle, className, caption.c_str(),
+        WS_CHILD | WS_VISIBLE | (description.tabStop ? WS_TABSTOP : 0u) | style, place.left,
+        place.top, place.width, place.height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!control)
+        throw std::runtime_error("a control could not be created");
+    // Keep the order of creation as the order Tab walks the controls in.
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    // Each control owns its own font, which goes with the form. A class that
+    // keeps no font (the panel) hands it straight back.
+    const HFONT font = CreateFormFont(description.font);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font)
+        DeleteObject(font);
+    return control;
+}
+
+bool TForm::IsDialogKey(const MSG &message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
+        return false;
+    if (message.hwnd != handle_ && !IsChild(handle_, message.hwnd))
+        return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
+
+    HWND from = message.hwnd == handle_ ? nullptr : message.hwnd;
+    while (from && GetParent(from) != handle_)
+        from = GetParent(from);
+    if (const HWND next = NextTabStop(from, GetKeyState(VK_SHIFT) >= 0)) {
+        SetFocus(next);
+        if (IsSingleLineEdit(next))
+            SendMessageW(next, EM_SETSEL, 0, -1);
+    }
+    // Used even when there was nowhere to go: a Tab never reaches a control.
+    return true;
+}
+
+// The next (or previous) control with a tab stop after `from`, wrapping
+// around; from none, the first (or last).
+HWND TForm::NextTabStop(HWND from, bool forward) const
+{
+    HWND first = nullptr, last = nullptr, before = nullptr, after = nullptr;
+    bool passed = false;
+    for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == from) {
+            passed = true;
+            continue;
+        }
+        if (!HasTabStop(child))
+            continue;
+        if (!first)
+            first = child;
+        last = child;
+        if (!passed)
+            before = child;
+        else if (!after)
+            after = child;
+    }
+    if (!from)
+        return forward ? first : last;
+    if (forward)
+        return after ? after : first;
+    return before ? before : last;
+}
+
+void TForm::RestoreFocus() const
+{
+    const HWND control =
+        activeControl_ && IsWindow(activeControl_) ? activeControl_ : NextTabStop(nullptr, true);
+    if (control)
+        SetFocus(control);
+}
+
+LRESULT CALLBACK TForm::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto *form =
+            static_cast<TForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        form->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto *form = reinterpret_cast<TForm *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const LRESULT result = form->WndProc(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->handle_ = nullptr;
+    }
+    return result;
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ACTIVATE:
+        // Instead of the default, which gives the focus to the form itself.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(handle_, focus))
+                activeControl_ = focus;
+        } else if (HIWORD(wParam) == 0) {
+            RestoreFocus();
+        }
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    case WM_DESTROY:
+        EnumChildWindows(handle_, DeleteControlFont, 0);
+        return 0;
+    default:
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    }
+}
+
+} // namespace tracklore

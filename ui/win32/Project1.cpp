@@ -1,0 +1,36 @@
+// The program's start: the common controls, the main window, the message
+// loop. One thread; nothing else runs.
+
+#include "Unit1.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <exception>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
+{
+    // Version 6, as the manifest asks, for the system's visual styles.
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    try {
+        tracklore::TForm1 form1;
+        form1.Show(showCommand);
+
+        MSG message;
+        BOOL got;
+        while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+            if (got == -1)
+                return 1;
+            if (form1.IsDialogKey(message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        return static_cast<int>(message.wParam);
+    } catch (const std::exception &) {
+        return 1; // the window could not be made
+    }
+}
