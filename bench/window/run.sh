@@ -7,6 +7,7 @@ set -euo pipefail
 build=$1
 runs=${2:-15}
 keys=${3:-2000}
+# shellcheck source=../../tests/lib/xsession.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/lib/xsession.sh"
 
 bare=$build/bench/window/bare_window

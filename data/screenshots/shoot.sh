@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 out=${2:-$here/main-window.png}
+# shellcheck source=../../tests/lib/xsession.sh
 . "$here/../../tests/lib/xsession.sh"
 
 xs_start

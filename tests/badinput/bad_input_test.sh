@@ -9,6 +9,7 @@
 set -euo pipefail
 tracklore=$1
 decode_lines=$2
+# shellcheck source=../lib/xsession.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xsession.sh"
 
 failures=0

@@ -9,6 +9,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 decode_lines=$2
 close_window=$3
+# shellcheck source=../lib/xsession.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xsession.sh"
 
 as_root() {

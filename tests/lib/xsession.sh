@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # xs_win, xs_text, xs_status are for the sourcing script
 # Sourced by the scripts that drive a real Tracklore window: a private Xvfb,
 # an environment with no session bus, helpers to type into the window and to
 # read its result area back as a user would (select all, copy), and cleanup
@@ -69,7 +71,8 @@ xs_start() {
         sleep 0.1
     done
     [ -s "$xs_tmp/display" ] || xs_fail "Xvfb did not start: $(cat "$xs_tmp/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$xs_tmp/display")"
+    DISPLAY=":$(head -n1 "$xs_tmp/display")"
+    export DISPLAY
     export XDG_RUNTIME_DIR="$xs_tmp/runtime"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$xs_tmp/no-session-bus"
     export QT_QPA_PLATFORM=xcb

@@ -10,6 +10,7 @@ tracklore=$1
 decode_lines=$2
 close_window=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../lib/xsession.sh
 . "$here/../lib/xsession.sh"
 
 log=$xs_tmp/memcheck.log

@@ -9,6 +9,7 @@ set -euo pipefail
 tracklore=$1
 decode_lines=$2
 total=${3:-10000}
+# shellcheck source=../lib/xsession.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xsession.sh"
 
 models=(ST3500418AS wd10eads ST31000528AS WD5000BEVT ST318436LW st3 WD5000AAKS-00YGA0
