@@ -11,7 +11,8 @@
 // are then left alone for a second and the child's VmRSS read as its idle
 // resident memory. Each program gets one run first that is not counted, to
 // fill the file system and font caches. Prints one line per program: the
-// median first frame in milliseconds and the median idle RSS in kB.
+// median and the fastest first frame in milliseconds and the median idle RSS
+// in kB.
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -184,7 +185,9 @@ int main(int argc, char **argv)
         }
 
     for (const auto &program : programs)
-        std::printf("%s first_frame_ms=%.1f idle_rss_kb=%ld\n", program.argv[0],
-                    Median(program.firstFrameMs), Median(program.idleRssKb));
+        std::printf("%s first_frame_ms=%.1f first_frame_min_ms=%.1f idle_rss_kb=%ld\n",
+                    program.argv[0], Median(program.firstFrameMs),
+                    *std::min_element(program.firstFrameMs.begin(), program.firstFrameMs.end()),
+                    Median(program.idleRssKb));
     return 0;
 }
