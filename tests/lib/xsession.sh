@@ -121,8 +121,10 @@ xs_copy_from() { # x y
     xdotool windowfocus --sync "$xs_win" mousemove --window "$xs_win" "$1" "$2" \
         click 1 key ctrl+a ctrl+c
     for ((i = 0; i < 75; i++)); do
-        xs_text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || xs_text=$marker
-        [ "$xs_text" != "$marker" ] && break
+        # While the selection changes hands xclip can get an empty answer;
+        # a real copy is never empty (an empty control copies nothing).
+        xs_text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) || xs_text=
+        [ -n "$xs_text" ] && [ "$xs_text" != "$marker" ] && break
         sleep 0.02
     done
     xs_end "$holder"
