@@ -18,9 +18,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-wqy-microhei)
-# Qt's SVG icon engine draws the window icon crisp at any scale; without it
-# the window uses the 128 x 128 PNG.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libqt6svg6)
 # The long description; CPack puts the summary above it as the synopsis and
 # indents it as the control file wants.
 set(CPACK_PACKAGE_DESCRIPTION "Tracklore explains the model number printed on a hard disk's label.

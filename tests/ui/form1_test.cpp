@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
 #include <QInputMethodEvent>
@@ -40,11 +41,14 @@ QString ToQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The described faces that this machine has, in the described order.
 QStringList Families(const form::Font &font)
 {
     QStringList families;
-    for (std::u16string_view family : font.families)
-        families.append(ToQString(family));
+    for (std::u16string_view family : font.families) {
+        if (QFontDatabase::hasFamily(ToQString(family)))
+            families.append(ToQString(family));
+    }
     return families;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -48,9 +49,14 @@ QPalette::ColorRole ToRole(form::SystemColor color)
 
 QFont ToQFont(const form::Font &font)
 {
+    // Only the faces this desktop has: fontconfig would otherwise look up each
+    // missing one (the Windows faces, on Linux) at start-up, for nothing.
     QStringList families;
-    for (std::u16string_view family : font.families)
-        families.append(ToQString(family));
+    for (std::u16string_view family : font.families) {
+        const QString name = ToQString(family);
+        if (QFontDatabase::hasFamily(name))
+            families.append(name);
+    }
     QFont result;
     result.setFamilies(families);
     result.setPixelSize(font.pixelHeight);
@@ -83,15 +89,6 @@ void Announce(QWidget &widget, const form::Accessible &accessible)
     widget.setAccessibleDescription(ToQString(accessible.description));
 }
 
-QIcon WindowIcon()
-{
-    // The SVG stays crisp at any scale, but needs Qt's svg icon engine.
-    QIcon icon(QStringLiteral(":/icons/org.tracklore.Tracklore.svg"));
-    if (icon.isNull())
-        icon = QIcon(QStringLiteral(":/icons/org.tracklore.Tracklore.png"));
-    return icon;
-}
-
 // A single-line field holds one line. Text pasted with line breaks keeps only
 // its first line, as in a native edit field, so that no line break can reach
 // the model text and split a result line in two.
@@ -122,7 +119,7 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(ToQString(form::Form1.name));
     setWindowTitle(ToQString(form::Form1.caption));
-    setWindowIcon(WindowIcon());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/org.tracklore.Tracklore.png")));
     setFixedSize(form::Form1.clientWidth, form::Form1.clientHeight);
     setBackgroundRole(ToRole(form::Form1.background));
     setAutoFillBackground(true);
