@@ -4,6 +4,7 @@
 //   decode_lines <model text in UTF-8>
 
 #include "decode.h"
+#include "utf8.h"
 
 #include <cstdio>
 #include <string>
@@ -50,43 +51,6 @@ std::u16string FromUtf8(std::string_view in)
     return out;
 }
 
-// A lone surrogate, which a slice can leave, is written as '?': that is what
-// Qt puts on the clipboard for it when it encodes the text as UTF-8.
-std::string ToUtf8(std::u16string_view in)
-{
-    std::string out;
-    auto put = [&out](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const char16_t u = in[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
-            in[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{in[i + 1]} - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            put(U'?');
-        } else {
-            put(u);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +62,7 @@ int main(int argc, char **argv)
     tracklore::LineList lines;
     tracklore::DecodeRun(FromUtf8(argv[1]), lines);
     for (const auto &line : lines.lines)
-        std::printf("%s\n", ToUtf8(line).c_str());
+        // A lone surrogate as '?': what Qt puts on the clipboard for it.
+        std::printf("%s\n", Utf8(line, "?").c_str());
     return 0;
 }
