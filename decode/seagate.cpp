@@ -38,9 +38,9 @@ constexpr CodeTable kInterfaceTable{kInterfaces, u"硬盘接口：未能识别;"
 // counts as having no zero there.
 std::size_t CapacityWidth(std::u16string_view model)
 {
-    if (SliceText(model, 6, 1) != u"0")
+    if (SliceText(model, 6, 1) != u"0"sv)
         return 2;
-    if (SliceText(model, 7, 1) != u"0")
+    if (SliceText(model, 7, 1) != u"0"sv)
         return 3;
     return 4;
 }
@@ -62,7 +62,7 @@ void DecodeSeagateModel(std::u16string_view model, ResultLines &lines)
     if (!EqualsFolded(SliceText(model, 1, 2), u"st"))
         return;
 
-    lines.Append(u"硬盘厂家：希捷");
+    lines.Append(std::u16string(u"硬盘厂家：希捷"sv));
     lines.Append(std::u16string(LookupLine(kFormFactorTable, SliceText(model, 3, 1))));
 
     const std::size_t w = CapacityWidth(model);

@@ -46,10 +46,10 @@ inline std::u16string Concat(std::initializer_list<std::u16string_view> parts)
     std::size_t size = 0;
     for (auto part : parts)
         size += part.size();
-    std::u16string joined;
-    joined.reserve(size);
+    std::u16string joined(size, u'\0');
+    char16_t *out = joined.data();
     for (auto part : parts)
-        joined.append(part);
+        out = std::char_traits<char16_t>::copy(out, part.data(), part.size()) + part.size();
     return joined;
 }
 

@@ -45,7 +45,7 @@ void DecodeWDModel(std::u16string_view model, ResultLines &lines)
     if (!EqualsFolded(SliceText(model, 1, 2), u"wd"))
         return;
 
-    lines.Append(u"硬盘厂家：西部数据");
+    lines.Append(std::u16string(u"硬盘厂家：西部数据"sv));
 
     // Every digit of the model counts, wherever it stands, shown as gathered.
     std::u16string digits;
