@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Accessible.h"
 #include "Forms.h"
 
 #include <windows.h>
@@ -32,6 +33,8 @@ class TForm1 final : public TForm {
     HWND RzStatusBar1 = nullptr;
     HWND RzURLLabel1 = nullptr;
     HWND RzLabel1 = nullptr;
+
+    AccessibleTexts accessibleTexts_;
 };
 
 } // namespace tracklore
