@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 using namespace tracklore;
 
@@ -44,99 +45,62 @@ TEST(FormLayout, At96DpiIsTheDescription)
 
 // Every figure scaled from 96 dpi and rounded to the nearest pixel, halves
 // up; the docked ones then stacked from the bottom edge.
-TEST(FormLayout, ScalesEveryPlaceAndFontAlike)
+TEST(FormLayout, ClientAreaAndWindowFontScale)
 {
     struct Case {
-        const char *scale;
         int dpi;
-        int clientWidth, clientHeight;
-        form::Rect label, edit, memo, statusBar, link;
-        int windowFont, editFont, memoFont, linkFont;
+        int clientWidth, clientHeight, fontHeight;
     };
     constexpr Case cases[] = {
-        {"100 %",
-         96,
-         501,
-         442,
-         {8, 8, 84, 12},
-         {8, 24, 485, 70},
-         {0, 112, 501, 311},
-         {0, 423, 501, 19},
-         {416, 3, 72, 13},
-         12,
-         48,
-         20,
-         11},
-        {"125 %",
-         120,
-         626,
-         553,
-         {10, 10, 105, 15},
-         {10, 30, 606, 88},
-         {0, 140, 626, 389},
-         {0, 529, 626, 24},
-         {520, 4, 90, 16},
-         15,
-         60,
-         25,
-         14},
-        // 423 x 1.5 and 19 x 1.5 both round up: rounded alone, the bar would
-        // hang a pixel below the window.
-        {"150 %",
-         144,
-         752,
-         663,
-         {12, 12, 126, 18},
-         {12, 36, 728, 105},
-         {0, 167, 752, 467},
-         {0, 634, 752, 29},
-         {624, 5, 108, 20},
-         18,
-         72,
-         30,
-         17},
-        {"175 %",
-         168,
-         877,
-         774,
-         {14, 14, 147, 21},
-         {14, 42, 849, 123},
-         {0, 197, 877, 544},
-         {0, 741, 877, 33},
-         {728, 5, 126, 23},
-         21,
-         84,
-         35,
-         19},
-        {"200 %",
-         192,
-         1002,
-         884,
-         {16, 16, 168, 24},
-         {16, 48, 970, 140},
-         {0, 224, 1002, 622},
-         {0, 846, 1002, 38},
-         {832, 6, 144, 26},
-         24,
-         96,
-         40,
-         22},
+        {96, 501, 442, 12},  {120, 626, 553, 15},  {144, 752, 663, 18},
+        {168, 877, 774, 21}, {192, 1002, 884, 24},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.scale);
         const form::Layout layout = Form1At(c.dpi);
-        EXPECT_EQ(layout.clientWidth, c.clientWidth);
-        EXPECT_EQ(layout.clientHeight, c.clientHeight);
-        EXPECT_EQ(layout.Of(form::RzLabel1).place, c.label) << "RzLabel1";
-        EXPECT_EQ(layout.Of(form::Edit1).place, c.edit) << "Edit1";
-        EXPECT_EQ(layout.Of(form::Memo1).place, c.memo) << "Memo1";
-        EXPECT_EQ(layout.Of(form::RzStatusBar1).place, c.statusBar) << "RzStatusBar1";
-        EXPECT_EQ(layout.Of(form::RzURLLabel1).place, c.link) << "RzURLLabel1";
-        EXPECT_EQ(layout.fontHeight, c.windowFont) << "window font";
-        EXPECT_EQ(layout.Of(form::RzLabel1).fontHeight, c.windowFont) << "RzLabel1 font";
-        EXPECT_EQ(layout.Of(form::Edit1).fontHeight, c.editFont) << "Edit1 font";
-        EXPECT_EQ(layout.Of(form::Memo1).fontHeight, c.memoFont) << "Memo1 font";
-        EXPECT_EQ(layout.Of(form::RzURLLabel1).fontHeight, c.linkFont) << "RzURLLabel1 font";
+        EXPECT_EQ(layout.clientWidth, c.clientWidth) << c.dpi << " dpi";
+        EXPECT_EQ(layout.clientHeight, c.clientHeight) << c.dpi << " dpi";
+        EXPECT_EQ(layout.fontHeight, c.fontHeight) << c.dpi << " dpi";
+    }
+}
+
+TEST(FormLayout, EveryControlScalesAlike)
+{
+    struct Case {
+        int dpi;
+        const form::Control &control;
+        form::Rect place;
+        int fontHeight;
+    };
+    const Case cases[] = {
+        {120, form::RzLabel1, {10, 10, 105, 15}, 15},
+        {120, form::Edit1, {10, 30, 606, 88}, 60},
+        {120, form::Memo1, {0, 140, 626, 389}, 25},
+        {120, form::RzStatusBar1, {0, 529, 626, 24}, 15},
+        {120, form::RzURLLabel1, {520, 4, 90, 16}, 14},
+        // 423 x 1.5 and 19 x 1.5 both round up: rounded alone, the bar would
+        // hang a pixel below the window, and Memo1 over the bar.
+        {144, form::RzLabel1, {12, 12, 126, 18}, 18},
+        {144, form::Edit1, {12, 36, 728, 105}, 72},
+        {144, form::Memo1, {0, 167, 752, 467}, 30},
+        {144, form::RzStatusBar1, {0, 634, 752, 29}, 18},
+        {144, form::RzURLLabel1, {624, 5, 108, 20}, 17},
+        {168, form::RzLabel1, {14, 14, 147, 21}, 21},
+        {168, form::Edit1, {14, 42, 849, 123}, 84},
+        {168, form::Memo1, {0, 197, 877, 544}, 35},
+        {168, form::RzStatusBar1, {0, 741, 877, 33}, 21},
+        {168, form::RzURLLabel1, {728, 5, 126, 23}, 19},
+        {192, form::RzLabel1, {16, 16, 168, 24}, 24},
+        {192, form::Edit1, {16, 48, 970, 140}, 96},
+        {192, form::Memo1, {0, 224, 1002, 622}, 40},
+        {192, form::RzStatusBar1, {0, 846, 1002, 38}, 24},
+        {192, form::RzURLLabel1, {832, 6, 144, 26}, 22},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(Utf8(c.control.name) + " at " + std::to_string(c.dpi) + " dpi");
+        const form::Layout layout = Form1At(c.dpi);
+        const form::PlacedControl &placed = layout.Of(c.control);
+        EXPECT_EQ(placed.place, c.place);
+        EXPECT_EQ(placed.fontHeight, c.fontHeight);
     }
 }
 
