@@ -305,7 +305,7 @@ within_a_pixel() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; } # shown 
 
 check_at_dpi() { # dpi
     local dpi=$1
-    [ "$dpi" = 96 ] || [ -n "${ink_at_96[memo]:-}" ] || check_at_dpi 96
+    [ "$dpi" = 96 ] || [ -n "${ink_at_96[area]:-}" ] || check_at_dpi 96
     echo "--- at $dpi dpi"
     timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
         </dev/null >/dev/null 2>&1 || fail "could not set the dpi to $dpi"
