@@ -17,16 +17,16 @@ using SetThreadDpiAwarenessContextCall = DPI_AWARENESS_CONTEXT WINAPI(DPI_AWAREN
 using GetDpiForWindowCall = UINT WINAPI(HWND);
 using AdjustWindowRectExForDpiCall = BOOL WINAPI(RECT *, DWORD, BOOL, DWORD, UINT);
 
-UINT SystemDpi()
+} // namespace
+
+UINT OfSystem()
 {
     const HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
     if (screen)
         ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : kDesigned;
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
-
-} // namespace
 
 void UsePerMonitorAwareness()
 {
@@ -40,7 +40,7 @@ UINT OfWindow(HWND window)
 {
     static const auto getDpi = User32Function<GetDpiForWindowCall>("GetDpiForWindow");
     const UINT dpi = getDpi ? getDpi(window) : 0;
-    return dpi > 0 ? dpi : SystemDpi();
+    return dpi > 0 ? dpi : OfSystem();
 }
 
 SIZE WindowSizeFor(int width, int height, DWORD style, DWORD exStyle, UINT dpi)

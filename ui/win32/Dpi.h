@@ -8,12 +8,12 @@
 
 namespace tracklore::dpi {
 
-// The dpi the form description is drawn at.
-inline constexpr UINT kDesigned = USER_DEFAULT_SCREEN_DPI;
-
 // Per-monitor awareness (v2) for the windows this thread makes, where the
 // system knows it. The manifest asks for it for the whole process already.
 void UsePerMonitorAwareness();
+
+// The system's dpi: the primary monitor's, where new windows usually open.
+UINT OfSystem();
 
 // The dpi `window` draws at: its monitor's where each monitor has its own,
 // else the system's.

@@ -160,10 +160,13 @@ TForm::TForm(const form::Window &description) : description_(description)
     windowClass.lpszClassName = className.c_str();
     RegisterClassExW(&windowClass);
 
-    // Only once it exists is its monitor known, and with it the dpi that
-    // LayOut sizes it for.
-    const SIZE frame = dpi::WindowSizeFor(description.clientWidth, description.clientHeight,
-                                          kFormStyle, 0, dpi::kDesigned);
+    // At the system's dpi, where it most likely opens; only once it exists is
+    // its monitor known, and LayOut sizes it again for that one's dpi.
+    const UINT systemDpi = dpi::OfSystem();
+    const SIZE frame =
+        dpi::WindowSizeFor(form::ScaleToDpi(description.clientWidth, static_cast<int>(systemDpi)),
+                           form::ScaleToDpi(description.clientHeight, static_cast<int>(systemDpi)),
+                           kFormStyle, 0, systemDpi);
     const std::wstring caption = WideString(description.caption);
     if (!CreateWindowExW(0, className.c_str(), caption.c_str(), kFormStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance, this))
@@ -208,14 +211,16 @@ void TForm::LayOut(UINT dpi)
     const form::Layout layout = form::LayOut(description_, descriptions, static_cast<int>(dpi));
 
     // The client area exactly, even where a suggested rectangle was a pixel
-    // off: the docked controls sit on its edges.
-    RECT client;
+    // off: the docked controls sit on its edges. The frame is the one the
+    // window has now, measured rather than computed.
+    RECT client, outer;
     GetClientRect(handle_, &client);
+    GetWindowRect(handle_, &outer);
     if (client.right != layout.clientWidth || client.bottom != layout.clientHeight) {
-        const SIZE frame =
-            dpi::WindowSizeFor(layout.clientWidth, layout.clientHeight, kFormStyle, 0, dpi);
-        SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int frameWidth = outer.right - outer.left - client.right;
+        const int frameHeight = outer.bottom - outer.top - client.bottom;
+        SetWindowPos(handle_, nullptr, 0, 0, layout.clientWidth + frameWidth,
+                     layout.clientHeight + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     for (std::size_t i = 0; i < controls_.size(); ++i) {
