@@ -337,11 +337,6 @@ check_at_dpi() { # dpi
     # A click at the field's right end takes away the selection that the way
     # back from the area made, and leaves the caret after the text.
     xdotool mousemove --window "$window" "$(at_dpi 485)" "$(at_dpi 59)" click 1
-    sleep 0.5
-    local shot="$artifacts/tracklore-wine-${dpi}dpi.png"
-    timeout 30 import -window "$window" "$shot"
-    echo "screenshot: $shot"
-    close
 
     # Parts that each hold one text and nothing else: the prompt above the
     # field; the left of Edit1, away from the caret; Memo1 inside its border;
@@ -352,21 +347,36 @@ check_at_dpi() { # dpi
         [area]="$(at_dpi 4) $(at_dpi 116) $(at_dpi 493) $(at_dpi 303)"
         [link]="0 $((height - $(at_dpi 19))) $width $(at_dpi 19)"
     )
-    local name box
-    for name in prompt field area link; do
-        # shellcheck disable=SC2086 # left top width height
-        box=$(ink_box "$shot" ${part[$name]})
-        echo "  $name's text: ${box% *} wide, ${box#* } high"
+    local -A ink=()
+    local names=(prompt field area link) name shot="$artifacts/tracklore-wine-${dpi}dpi.png"
+    # Screenshots until two in a row measure the same: the window has
+    # finished drawing.
+    local measured='' before=none tries=0
+    while [ "$measured" != "$before" ] && [ "$tries" -lt 20 ]; do
+        before=$measured measured='' tries=$((tries + 1))
+        sleep 0.2
+        timeout 30 import -window "$window" "$shot"
+        for name in "${names[@]}"; do
+            # shellcheck disable=SC2086 # left top width height
+            ink[$name]=$(ink_box "$shot" ${part[$name]})
+            measured+="${ink[$name]};"
+        done
+    done
+    echo "screenshot: $shot"
+    close
+
+    for name in "${names[@]}"; do
+        echo "  $name's text: ${ink[$name]% *} wide, ${ink[$name]#* } high"
         if [ "$dpi" = 96 ]; then
-            ink_at_96[$name]=$box
+            ink_at_96[$name]=${ink[$name]}
             continue
         fi
         check "at $dpi dpi the $name's text is drawn as high as at 96 dpi, scaled" \
-            scales_with "${box#* }" "${ink_at_96[$name]#* }" "$dpi"
+            scales_with "${ink[$name]#* }" "${ink_at_96[$name]#* }" "$dpi"
         # The field's part is cut off at its right on purpose.
         [ "$name" = field ] ||
             check "at $dpi dpi the $name's text is as wide as at 96 dpi, scaled: nothing clipped" \
-                scales_with "${box% *}" "${ink_at_96[$name]% *}" "$dpi"
+                scales_with "${ink[$name]% *}" "${ink_at_96[$name]% *}" "$dpi"
     done
 }
 
