@@ -43,7 +43,7 @@ struct Window {
     Font font;
 };
 
-inline constexpr Window Form1{u"Form1",         u"Tracklore", 501, 442, SystemColor::ButtonFace,
+inline constexpr Window Form1{u"Form1", u"Tracklore", 501, 442, SystemColor::ButtonFace,
                               Font{kSongTi, 12}};
 
 // Where a control sits when the window is laid out.
@@ -59,20 +59,19 @@ struct Control {
     Dock dock = Dock::None;
 };
 
-inline constexpr Control RzLabel1{u"RzLabel1", {8, 8, 84, 12}, u"输入硬盘型号：", Form1.font,
-                                  -1,          false};
+inline constexpr Control RzLabel1{u"RzLabel1", {8, 8, 84, 12}, u"输入硬盘型号：", Form1.font, -1, false};
 
 // Entering it by keyboard selects its whole text.
 inline constexpr Control Edit1{u"Edit1", {8, 24, 485, 70}, u"", Font{kYaHei, 48}, 1, true};
 
 // The result area: editable, no scroll bars, long lines wrap.
 inline constexpr Control Memo1{u"Memo1", {0, 112, 501, 311}, u"", Font{kYaHei, 20}, 0,
-                               true,     Dock::Bottom};
+                               true, Dock::Bottom};
 
 // No bevels and no border. It keeps its place in the tab order but, being a
 // plain panel, takes no focus.
 inline constexpr Control RzStatusBar1{u"RzStatusBar1", {0, 423, 501, 19}, u"", Form1.font, 2,
-                                      false,           Dock::Bottom};
+                                      false, Dock::Bottom};
 
 // A hyperlink label inside the status bar, with a hand cursor.
 inline constexpr Control RzURLLabel1{u"RzURLLabel1",

@@ -346,6 +346,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_DESTROY:
+        accessibleTexts_.Withdraw(); // while the controls still exist
         EnumChildWindows(handle_, DeleteControlFont, 0);
         return 0;
     default:

@@ -3,6 +3,7 @@
 // What every window of this program shares on Windows: a top-level form built
 // from its description, its controls, fonts and colours.
 
+#include "Accessible.h"
 #include "form1.h"
 
 #include <windows.h>
@@ -76,6 +77,13 @@ class TForm {
     // place and a font of its own at that dpi, deleting the fonts they had.
     void LayOut(UINT dpi);
 
+    // Gives a control of this form the texts and the role a screen reader
+    // announces for it, until the form is destroyed.
+    void Announce(HWND control, const form::Accessible &texts, LONG role)
+    {
+        accessibleTexts_.Announce(control, texts, role);
+    }
+
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
   private:
@@ -90,6 +98,7 @@ class TForm {
 
     const form::Window &description_;
     std::vector<Created> controls_;
+    AccessibleTexts accessibleTexts_;
     HWND handle_ = nullptr;
     // The control that had the focus when the form was last deactivated.
     HWND activeControl_ = nullptr;

@@ -72,9 +72,9 @@ TForm1::TForm1() : TForm(form::Form1)
     SetWindowSubclass(Edit1, Edit1Proc, 0, self);
     SetWindowSubclass(RzURLLabel1, RzURLLabel1Proc, 0, self);
 
-    accessibleTexts_.Announce(Edit1, form::kEdit1Accessible, ROLE_SYSTEM_TEXT);
-    accessibleTexts_.Announce(Memo1, form::kMemo1Accessible, ROLE_SYSTEM_TEXT);
-    accessibleTexts_.Announce(RzURLLabel1, form::kRzURLLabel1Accessible, ROLE_SYSTEM_LINK);
+    Announce(Edit1, form::kEdit1Accessible, ROLE_SYSTEM_TEXT);
+    Announce(Memo1, form::kMemo1Accessible, ROLE_SYSTEM_TEXT);
+    Announce(RzURLLabel1, form::kRzURLLabel1Accessible, ROLE_SYSTEM_LINK);
 
     LayOut(dpi::OfWindow(Handle()));
 }
@@ -115,7 +115,6 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
                 GetSysColorBrush(SystemColorIndex(form::Form1.background)));
         }
     } else if (message == WM_DESTROY) {
-        accessibleTexts_.Withdraw();
         TForm::WndProc(message, wParam, lParam);
         PostQuitMessage(0); // the main form: closing it ends the program
         return 0;

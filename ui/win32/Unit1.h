@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Accessible.h"
 #include "Forms.h"
 
 #include <windows.h>
@@ -33,8 +32,6 @@ class TForm1 final : public TForm {
     HWND RzStatusBar1 = nullptr;
     HWND RzURLLabel1 = nullptr;
     HWND RzLabel1 = nullptr;
-
-    AccessibleTexts accessibleTexts_;
 };
 
 } // namespace tracklore
