@@ -3,13 +3,14 @@
 # Xvfb display, in a Wine prefix of its own made afresh. It drives the window
 # with real key and mouse events (XTEST), reads the result area back through
 # the clipboard, checks that the link reaches the host's browser, keeps a
-# screenshot, and prints how long the window takes to come up next to an
-# empty window.
+# screenshot, asks for the controls' accessible texts as a screen reader does,
+# prints how long the window takes to come up next to an empty window, and
+# checks the window at 144 and 192 dpi.
 #
-# usage: window_test.sh TRACKLORE_EXE BARE_WINDOW_EXE WEBSITE_URL ARTIFACT_DIR
+# usage: window_test.sh TRACKLORE_EXE BARE_WINDOW_EXE ACCESSIBLE_PROBE_EXE WEBSITE_URL ARTIFACT_DIR
 set -euo pipefail
 
-exe=$1 bare_exe=$2 website=$3 artifacts=$4
+exe=$1 bare_exe=$2 probe_exe=$3 website=$4 artifacts=$5
 mkdir -p "$artifacts"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-wine.XXXXXX")
@@ -67,7 +68,8 @@ EOF
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" </dev/null \
+# Room for the window at 200 %.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null \
     >/dev/null 2>&1 &
 xvfb_pid=$!
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
@@ -146,6 +148,18 @@ check() { # name command...
     fi
 }
 
+# --- What a screen reader gets ------------------------------------------------
+# The probe asks the running window for each control's accessible object, as a
+# screen reader does, and fails unless names, descriptions and roles are the
+# form description's. What each call returned goes to the artifacts.
+check_accessible_texts() {
+    local report="$artifacts/accessible-texts.txt" status=0
+    timeout 60 wine "$probe_exe" </dev/null >"$report" 2>/dev/null || status=$?
+    sed 's/^/  /' "$report"
+    check "Edit1, Memo1 and the link announce the described names, descriptions and roles" \
+        [ "$status" = 0 ]
+}
+
 # --- The scenario ---------------------------------------------------------------
 seagate_lines='硬盘厂家：希捷
 硬盘尺寸：3.5英寸，厚度为25mm的半高速硬盘
@@ -197,6 +211,7 @@ check "a fixed size" grep -q 'minimum size: 501 by 442.*maximum size: 501 by 442
     <<<"$(tr '\n' ' ' <<<"$size_hints")"
 check "system menu and minimise only" grep -q '= 0x3, 0x2c, 0x3a,' <<<"$motif_hints"
 check "the program's own icon on the window" [ "$(icon_of_window)" != "$default_icon" ]
+check_accessible_texts
 
 # The focus starts in Memo1: an x typed now lands there, and Tab then moves to
 # Edit1 without leaving a tab behind. The first decode wipes the x.
@@ -259,3 +274,112 @@ echo "start time under Wine, median of 5 (ms): tracklore.exe $(median "${app_ms[
     "bare window $(median "${bare_ms[@]}")"
 echo "  tracklore.exe: ${app_ms[*]}"
 echo "  bare window:   ${bare_ms[*]}"
+
+# --- At other display scales ----------------------------------------------------
+# One pass at a given dpi, on its own: the dpi goes into the prefix, the
+# program starts afresh, and its window must be the 96-dpi layout scaled, with
+# its text drawn at the scaled size and the decoding unchanged. The text is
+# measured in a screenshot (kept as tracklore-wine-DPIdpi.png) and compared
+# with the same measurements at 96 dpi, which the first pass takes.
+declare -A ink_at_96=()
+
+# A length of the form description at $2 dpi, rounded as the program rounds.
+scaled() { echo $((($1 * $2 + 48) / 96)); } # pixels dpi
+
+# Width and height of what is drawn in a part of a screenshot: the box around
+# every pixel there darker than the background.
+ink_box() { # png left top width height
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 70% -negate \
+        -trim -format '%w %h' info: 2>/dev/null
+}
+
+# Within 5 % (and 2 pixels) of the 96-dpi figure scaled.
+scales_with() { # measured at-96 dpi
+    local expected slack
+    expected=$(scaled "$2" "$3")
+    slack=$((expected / 20 + 2))
+    [ "$1" -ge $((expected - slack)) ] && [ "$1" -le $((expected + slack)) ]
+}
+
+within_a_pixel() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; } # shown expected
+
+check_at_dpi() { # dpi
+    local dpi=$1
+    [ "$dpi" = 96 ] || [ -n "${ink_at_96[area]:-}" ] || check_at_dpi 96
+    echo "--- at $dpi dpi"
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+        </dev/null >/dev/null 2>&1 || fail "could not set the dpi to $dpi"
+    timeout 60 wineserver -w || true
+
+    at_dpi() { scaled "$1" "$dpi"; }
+    # The form description's client area, 501 x 442 at 96 dpi.
+    local width height geometry
+    width=$(at_dpi 501) height=$(at_dpi 442)
+    start "$exe" Tracklore
+    focus
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/ *Geometry: //p')
+    echo "client area at $dpi dpi: $geometry"
+    check "at $dpi dpi a client area $width wide, within a pixel" \
+        within_a_pixel "${geometry%x*}" "$width"
+    check "at $dpi dpi a client area $height high, within a pixel" \
+        within_a_pixel "${geometry#*x}" "$height"
+
+    # Into Edit1 with a click, then the keys of the scenario at 96 dpi.
+    xdotool mousemove --window "$window" "$(at_dpi 250)" "$(at_dpi 59)" click 1
+    sleep 0.3
+    xdotool type --delay 120 ST3500418AS
+    xdotool key Return
+    sleep 0.3
+    read_area
+    check "at $dpi dpi ST3500418AS and Enter decode as at 96 dpi" \
+        [ "$shown" = "${area_text[ST3500418AS]}" ]
+
+    # A click at the field's right end takes away the selection that the way
+    # back from the area made, and leaves the caret after the text.
+    xdotool mousemove --window "$window" "$(at_dpi 485)" "$(at_dpi 59)" click 1
+
+    # Parts that each hold one text and nothing else: the prompt above the
+    # field; the left of Edit1, away from the caret; Memo1 inside its border;
+    # the status bar, which holds only the link.
+    local -A part=(
+        [prompt]="0 0 $(at_dpi 200) $(at_dpi 23)"
+        [field]="$(at_dpi 12) $(at_dpi 28) $(at_dpi 200) $(at_dpi 62)"
+        [area]="$(at_dpi 4) $(at_dpi 116) $(at_dpi 493) $(at_dpi 303)"
+        [link]="0 $((height - $(at_dpi 19))) $width $(at_dpi 19)"
+    )
+    local -A ink=()
+    local names=(prompt field area link) name shot="$artifacts/tracklore-wine-${dpi}dpi.png"
+    # Screenshots until two in a row measure the same: the window has
+    # finished drawing.
+    local measured='' before=none tries=0
+    while [ "$measured" != "$before" ] && [ "$tries" -lt 20 ]; do
+        before=$measured measured='' tries=$((tries + 1))
+        sleep 0.2
+        timeout 30 import -window "$window" "$shot"
+        for name in "${names[@]}"; do
+            # shellcheck disable=SC2086 # left top width height
+            ink[$name]=$(ink_box "$shot" ${part[$name]})
+            measured+="${ink[$name]};"
+        done
+    done
+    echo "screenshot: $shot"
+    close
+
+    for name in "${names[@]}"; do
+        echo "  $name's text: ${ink[$name]% *} wide, ${ink[$name]#* } high"
+        if [ "$dpi" = 96 ]; then
+            ink_at_96[$name]=${ink[$name]}
+            continue
+        fi
+        check "at $dpi dpi the $name's text is drawn as high as at 96 dpi, scaled" \
+            scales_with "${ink[$name]#* }" "${ink_at_96[$name]#* }" "$dpi"
+        # The field's part is cut off at its right on purpose.
+        [ "$name" = field ] ||
+            check "at $dpi dpi the $name's text is as wide as at 96 dpi, scaled: nothing clipped" \
+                scales_with "${ink[$name]% *}" "${ink_at_96[$name]% *}" "$dpi"
+    done
+}
+
+check_at_dpi 144
+check_at_dpi 192
+[ "$failures" -eq 0 ] || fail "$failures of the checks at other display scales failed"
