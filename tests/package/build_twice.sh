@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Shows that a build reproduces: makes the package of a build folder, then
+# configures the same preset afresh in a second folder elsewhere and builds
+# only what the package needs there (no tests, no benchmarks). Each file named
+# must come out byte for byte the same in both, and hold neither folder's path.
+#   build_twice.sh <preset> <build folder> <file>...
+#   <file>  a glob relative to the build folder that matches one file,
+#           e.g. 'tracklore_*.deb' or ui/win32/tracklore.exe
+set -euo pipefail
+preset=$1
+first=$(cd "$2" && pwd)
+shift 2
+# One level deeper than the first: neither its path nor its depth may show.
+second=$(dirname "$first")/again/$(basename "$first")
+source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --build "$first" --target package >"$first/package.log" 2>&1 ||
+    fail "package in $first: $(tail -n 20 "$first/package.log")"
+
+rm -rf "$second"
+started=$SECONDS
+{
+    cmake --preset "$preset" -S "$source" -B "$second" \
+        -DTRACKLORE_BUILD_TESTS=OFF -DTRACKLORE_BUILD_BENCH=OFF &&
+        cmake --build "$second" -j"$(nproc)" --target package
+} >"$first/build-again.log" 2>&1 || fail "second build in $second: $(tail -n 20 "$first/build-again.log")"
+echo "second build of $preset, configure to package: $((SECONDS - started)) s"
+
+# What a file holds once unpacked, for the search for paths.
+unpacked() {
+    case $1 in
+    *.deb) dpkg-deb --fsys-tarfile "$1" ;;
+    *.zip) unzip -p "$1" ;;
+    *) cat "$1" ;;
+    esac
+}
+
+for pattern in "$@"; do
+    # shellcheck disable=SC2206 # the glob is meant to expand here
+    matches=("$first"/$pattern)
+    if [ ${#matches[@]} -ne 1 ] || [ ! -f "${matches[0]}" ]; then
+        fail "'$pattern' matches ${#matches[@]} files in $first: ${matches[*]}"
+    fi
+    name=${matches[0]#"$first"/}
+    [ -f "$second/$name" ] || fail "the second build made no $name"
+    sum() { sha256sum <"$1" | cut -d' ' -f1; }
+    first_sum=$(sum "$first/$name")
+    second_sum=$(sum "$second/$name")
+    echo "  $first_sum  $name, first build"
+    echo "  $second_sum  $name, second build"
+    [ "$first_sum" = "$second_sum" ] || fail "$name differs between the two builds"
+    for folder in "$source" "$first" "$second"; do
+        ! unpacked "$first/$name" | grep -aqF "$folder" || fail "$name holds the path $folder"
+    done
+done
+echo "reproducible: $preset builds twice to the same bytes"
