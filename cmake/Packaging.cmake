@@ -9,9 +9,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 
 # CPack takes the archives' file times from SOURCE_DATE_EPOCH in its own
 # environment; this file, read by cpack itself, puts the commit's date there.
+# A zip holds local times: in UTC, so the zip is the same in every time zone.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
-    CONTENT "set(ENV{SOURCE_DATE_EPOCH} @TRACKLORE_SOURCE_DATE_EPOCH@)\n" @ONLY)
+    CONTENT "set(ENV{SOURCE_DATE_EPOCH} @TRACKLORE_SOURCE_DATE_EPOCH@)\nset(ENV{TZ} UTC)\n" @ONLY)
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 
