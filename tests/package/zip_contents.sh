@@ -4,6 +4,8 @@
 # as Notepad on any Windows reads them.
 #   zip_contents.sh <zip> <exe>
 set -euo pipefail
+# shellcheck source=../lib/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 zip=$1
 exe=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-zip.XXXXXX")
@@ -35,16 +37,7 @@ checks=(
     "README.txt is in Chinese and English|readme_is_chinese_and_english"
     "README.txt names the version|readme_names_the_version"
 )
-failures=0
-for row in "${checks[@]}"; do
-    if "${row##*|}"; then
-        echo "ok: ${row%|*}"
-    else
-        echo "FAIL: ${row%|*}" >&2
-        failures=$((failures + 1))
-    fi
-done
-if [ "$failures" -ne 0 ]; then
+if ! run_checks "${checks[@]}"; then
     unzip -l "$zip" >&2
     exit 1
 fi
