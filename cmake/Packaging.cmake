@@ -70,6 +70,7 @@ size class and series. Nothing is looked up online.")
                 -DFILTER=${arg_FILTER} -DSOURCE_DATE_EPOCH=${TRACKLORE_SOURCE_DATE_EPOCH}
                 -P ${PROJECT_SOURCE_DIR}/cmake/gzip_doc.cmake
             DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip_doc.cmake
+                ${TRACKLORE_SOURCE_DATE_EPOCH_FILE}
             COMMENT "Making ${output}"
             VERBATIM)
         install(FILES ${output} DESTINATION ${destination})

@@ -33,6 +33,11 @@ if(NOT TRACKLORE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
 endif()
 # string(TIMESTAMP) and the tools run from this configure read it from here.
 set(ENV{SOURCE_DATE_EPOCH} ${TRACKLORE_SOURCE_DATE_EPOCH})
+# Rules that stamp the date depend on this file, which changes only with it:
+# make would not run them again for a new value on their command line alone.
+set(TRACKLORE_SOURCE_DATE_EPOCH_FILE ${PROJECT_BINARY_DIR}/source_date_epoch)
+file(CONFIGURE OUTPUT ${TRACKLORE_SOURCE_DATE_EPOCH_FILE}
+    CONTENT "${TRACKLORE_SOURCE_DATE_EPOCH}\n")
 
 # Debug information and __FILE__ name the sources relative to the source
 # folder and the generated files relative to a fixed name, whatever the
