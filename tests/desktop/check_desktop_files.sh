@@ -45,6 +45,7 @@ tag() { tr -d '\n' <"$metainfo" | grep -o "<$1[^>]*>[^<]*</$1>" | sed 's/<[^>]*>
 [ "$(tag id)" = "$id" ] || fail "metainfo id is '$(tag id)'"
 [ "$(tag launchable)" = "$id.desktop" ] || fail "metainfo launchable is '$(tag launchable)'"
 [ "$(tag binary)" = tracklore ] || fail "metainfo provides binary '$(tag binary)'"
+[ "$(tag project_license)" = MIT ] || fail "metainfo project_license is '$(tag project_license)', not MIT"
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "metainfo has no release $version"
 for tagname in summary p; do

@@ -8,6 +8,8 @@
 #   MAGIC   the optional header's kind: PE32 or PE32+
 #   ICON_PNG  the picture the icon must hold
 set -euo pipefail
+# shellcheck source=../lib/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 
 exe=$1 objdump=$2 format=$3 magic=$4 icon_png=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-exe.XXXXXX")
@@ -93,17 +95,7 @@ checks=(
     "the icon holds the project's picture|holds_the_picture"
 )
 
-failures=0
-for row in "${checks[@]}"; do
-    name=${row%|*}
-    if "${row##*|}"; then
-        echo "ok: $name"
-    else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
-done
-if [ "$failures" -ne 0 ]; then
+if ! run_checks "${checks[@]}"; then
     printf '%s\n' "--- imported DLLs:" "$dlls" "--- manifest:" "$manifest" "--- icon:" "$icon_list" >&2
     exit 1
 fi
