@@ -16,7 +16,7 @@ decode_lines=$2
 failures=0
 check() { # case name, the field text the last key was decoded on
     local expected
-    expected=$("$decode_lines" "$2")
+    expected=$("$decode_lines" "$2" "$lone_surrogate")
     xs_alive || xs_fail "$1: the program is gone"
     xs_read_memo
     if [ "$xs_text" != "$expected" ]; then
@@ -43,6 +43,9 @@ type_and_check() { # case name, text
     [ "$xs_text" = "$2" ] || xs_fail "$1: the field holds '$xs_text', not '$2'"
     check "$1" "$2"
 }
+
+# What the clipboard gives for half a surrogate pair.
+if [[ $tracklore == *.exe ]]; then lone_surrogate=$'\uFFFD'; else lone_surrogate='?'; fi
 
 xs_start
 xs_launch "$tracklore"

@@ -16,7 +16,7 @@ program=$1 decode_lines=$2 website=$3 artifacts=$4 dpi=${5:-96} bare=${6:-}
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xsession.sh"
 mkdir -p "$artifacts"
 if [[ $program == *.exe ]]; then which=wine; else which=qt; fi
-scaled() { echo $(($1 * dpi / 96)); }
+scaled() { echo $((($1 * dpi + 48) / 96)); } # a length at 96 dpi, rounded
 icon() { # window id, or root: a digest of its icon's pixels
     if [ "$1" = root ]; then xprop -root _NET_WM_ICON; else xprop -id "$1" _NET_WM_ICON; fi |
         sed 's/^[^=]*//' | md5sum
