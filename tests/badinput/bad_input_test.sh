@@ -37,15 +37,21 @@ clear_field() {
 # Enter, which decodes the whole text; checks the field got every character.
 type_and_check() { # case name, text
     clear_field
-    xdotool type --delay 50 "$2"
+    xdotool type --delay "$type_delay" "$2"
     xdotool key Return
     xs_read_edit
     [ "$xs_text" = "$2" ] || xs_fail "$1: the field holds '$xs_text', not '$2'"
     check "$1" "$2"
 }
 
-# What the clipboard gives for half a surrogate pair.
-if [[ $tracklore == *.exe ]]; then lone_surrogate=$'\uFFFD'; else lone_surrogate='?'; fi
+# What the clipboard gives for half a surrogate pair; how slowly to type
+# what is not ASCII (xdotool maps each such character to a spare key, and
+# Wine is slower than Qt to take up the new keyboard map).
+if [[ $tracklore == *.exe ]]; then
+    lone_surrogate=$'\uFFFD' type_delay=150
+else
+    lone_surrogate='?' type_delay=50
+fi
 
 xs_start
 xs_launch "$tracklore"
