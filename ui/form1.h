@@ -81,6 +81,10 @@ inline constexpr Control RzURLLabel1{u"RzURLLabel1",
                                      -1,
                                      false};
 
+// Every control of Form1; RzURLLabel1's place is within RzStatusBar1.
+inline constexpr std::array<const Control *, 5> kForm1Controls{&RzLabel1, &Edit1, &Memo1,
+                                                               &RzStatusBar1, &RzURLLabel1};
+
 // What a screen reader announces for the controls a user works with.
 struct Accessible {
     std::u16string_view name;

@@ -14,12 +14,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-exe.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # Only Windows' own DLLs: no C++ runtime, libgcc or winpthread beside the .exe.
-windows_dlls='^(kernel32|user32|gdi32|comctl32|shell32|msvcrt)\.dll$'
+windows_dlls='^(kernel32|user32|gdi32|comctl32|shell32|msvcrt|ole32|oleaut32|oleacc)\.dll$'
+# Windows 10's dpi calls: imported, they would keep the program from starting
+# on older Windows, so it looks them up when it runs.
+newer_calls='^(GetDpiForWindow|AdjustWindowRectExForDpi|SetThreadDpiAwarenessContext)$'
 
 headers=$("$objdump" -f -p "$exe")
 dlls=$(sed -n 's/^\tDLL Name: //p' <<<"$headers")
 # The functions imported from shell32, up to the next DLL.
 shell32=$(awk '/^\tDLL Name: /{on = tolower($3) == "shell32.dll"; next} on' <<<"$headers")
+# Every imported function's name, from the DLLs' lists up to the next section.
+functions=$(awk '/^\tDLL Name: /{on = 1; next} /^[^\t]/{on = 0}
+    on && NF >= 3 && $1 ~ /^[0-9a-f]+$/ {print $NF}' <<<"$headers")
 
 wrestool -x --raw --type=24 --name=1 "$exe" >"$work/manifest.xml"
 manifest=$(tr -s '\n\t ' ' ' <"$work/manifest.xml")
@@ -46,6 +52,13 @@ wants_common_controls_6() {
     grep -Eq 'name="Microsoft\.Windows\.Common-Controls" version="6\.0\.0\.0"' <<<"$manifest"
 }
 runs_as_invoker() { grep -Eq '<requestedExecutionLevel level="asInvoker"' <<<"$manifest"; }
+is_per_monitor_v2_aware() {
+    grep -Eq '<dpiAwareness xmlns="http://schemas\.microsoft\.com/SMI/2016/WindowsSettings"> ?PerMonitorV2 ?</dpiAwareness>' <<<"$manifest"
+}
+is_per_monitor_aware_before_v2() {
+    grep -Eq '<dpiAware xmlns="http://schemas\.microsoft\.com/SMI/2005/WindowsSettings"> ?true/pm ?</dpiAware>' <<<"$manifest"
+}
+looks_up_newer_calls() { [ -n "$functions" ] && ! grep -Eq "$newer_calls" <<<"$functions"; }
 # VS_FIXEDFILEINFO after its signature FEEF04BD: the structure's version
 # (1.0), then file and product version, each as two 32-bit words in
 # little-endian order: 1.0.0.0 is 0x00010000, 0x00000000.
@@ -69,6 +82,9 @@ checks=(
     "ShellExecuteW imported from shell32|imports_shellexecutew"
     "the manifest asks for common controls 6|wants_common_controls_6"
     "the manifest asks for the invoker's level|runs_as_invoker"
+    "the manifest declares per-monitor v2 dpi awareness|is_per_monitor_v2_aware"
+    "the manifest declares per-monitor awareness for Windows before v2|is_per_monitor_aware_before_v2"
+    "Windows 10's dpi calls looked up when run, not imported|looks_up_newer_calls"
     "file and product version 1.0.0.0|has_fixed_version"
     "version strings for US English, code page 1252|has_us_english_1252_strings"
     "FileVersion and ProductVersion strings 1.0.0.0|has_version_strings"

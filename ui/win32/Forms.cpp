@@ -1,5 +1,8 @@
 #include "Forms.h"
 
+#include "Dpi.h"
+#include "form_layout.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -107,10 +110,10 @@ int SystemColorIndex(form::SystemColor color)
     return COLOR_WINDOWTEXT;
 }
 
-HFONT CreateFormFont(const form::Font &font)
+HFONT CreateFormFont(const form::Font &font, int pixelHeight)
 {
     LOGFONTW logFont{};
-    logFont.lfHeight = -font.pixelHeight; // negative: the character height, not the cell's
+    logFont.lfHeight = -pixelHeight; // negative: the character height, not the cell's
     logFont.lfWeight = FW_NORMAL;
     logFont.lfUnderline = font.underline ? TRUE : FALSE;
     logFont.lfCharSet = DEFAULT_CHARSET;
@@ -137,7 +140,7 @@ const wchar_t *PanelClass()
     return name;
 }
 
-TForm::TForm(const form::Window &description)
+TForm::TForm(const form::Window &description) : description_(description)
 {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring className = L"T" + WideString(description.name);
@@ -157,13 +160,16 @@ TForm::TForm(const form::Window &description)
     windowClass.lpszClassName = className.c_str();
     RegisterClassExW(&windowClass);
 
-    // The description gives the client area; the frame is added around it.
-    RECT frame{0, 0, description.clientWidth, description.clientHeight};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
+    // At the system's dpi, where it most likely opens; only once it exists is
+    // its monitor known, and LayOut sizes it again for that one's dpi.
+    const UINT systemDpi = dpi::OfSystem();
+    const SIZE frame =
+        dpi::WindowSizeFor(form::ScaleToDpi(description.clientWidth, static_cast<int>(systemDpi)),
+                           form::ScaleToDpi(description.clientHeight, static_cast<int>(systemDpi)),
+                           kFormStyle, 0, systemDpi);
     const std::wstring caption = WideString(description.caption);
     if (!CreateWindowExW(0, className.c_str(), caption.c_str(), kFormStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                         nullptr, instance, this))
+                         CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance, this))
         throw std::runtime_error("the main window could not be created");
 }
 
@@ -180,7 +186,7 @@ void TForm::Show(int showCommand) const
 }
 
 HWND TForm::CreateControl(const form::Control &description, const wchar_t *className, DWORD style,
-                          DWORD exStyle, HWND parent) const
+                          DWORD exStyle, HWND parent)
 {
     const std::wstring caption = WideString(description.caption);
     const form::Rect &place = description.place;
@@ -192,14 +198,49 @@ HWND TForm::CreateControl(const form::Control &description, const wchar_t *class
         throw std::runtime_error("a control could not be created");
     // Keep the order of creation as the order Tab walks the controls in.
     SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-
-    // Each control owns its own font, which goes with the form. A class that
-    // keeps no font (the panel) hands it straight back.
-    const HFONT font = CreateFormFont(description.font);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font)
-        DeleteObject(font);
+    controls_.push_back({&description, control});
     return control;
+}
+
+void TForm::LayOut(UINT dpi)
+{
+    std::vector<const form::Control *> descriptions;
+    descriptions.reserve(controls_.size());
+    for (const Created &created : controls_)
+        descriptions.push_back(created.description);
+    const form::Layout layout = form::LayOut(description_, descriptions, static_cast<int>(dpi));
+
+    // The client area exactly, even where a suggested rectangle was a pixel
+    // off: the docked controls sit on its edges. The frame is the one the
+    // window has now, measured rather than computed.
+    RECT client, outer;
+    GetClientRect(handle_, &client);
+    GetWindowRect(handle_, &outer);
+    if (client.right != layout.clientWidth || client.bottom != layout.clientHeight) {
+        const int frameWidth = outer.right - outer.left - client.right;
+        const int frameHeight = outer.bottom - outer.top - client.bottom;
+        SetWindowPos(handle_, nullptr, 0, 0, layout.clientWidth + frameWidth,
+                     layout.clientHeight + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const HWND control = controls_[i].handle;
+        const form::PlacedControl &placed = layout.controls[i];
+        const form::Rect &place = placed.place;
+        SetWindowPos(control, nullptr, place.left, place.top, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+
+        // Each control owns its own font, which goes with the form or with
+        // the next dpi. A class that keeps no font (the panel) hands it
+        // straight back.
+        const auto old = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+        const HFONT font = CreateFormFont(placed.control->font, placed.fontHeight);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font)
+            DeleteObject(font);
+        if (old && old != font)
+            DeleteObject(old);
+    }
 }
 
 bool TForm::IsDialogKey(const MSG &message)
@@ -294,7 +335,18 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
         RestoreFocus();
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another dpi: the place Windows suggests, then
+        // everything laid out for the new dpi.
+        const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
+        SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
+                     suggested.right - suggested.left, suggested.bottom - suggested.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        LayOut(HIWORD(wParam));
+        return 0;
+    }
     case WM_DESTROY:
+        accessibleTexts_.Withdraw(); // while the controls still exist
         EnumChildWindows(handle_, DeleteControlFont, 0);
         return 0;
     default:

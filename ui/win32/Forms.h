@@ -3,12 +3,14 @@
 // What every window of this program shares on Windows: a top-level form built
 // from its description, its controls, fonts and colours.
 
+#include "Accessible.h"
 #include "form1.h"
 
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tracklore {
 
@@ -31,10 +33,10 @@ std::wstring WideString(std::u16string_view text);
 // The GetSysColor index of a theme colour.
 int SystemColorIndex(form::SystemColor color);
 
-// The font at its character height, in the first of its families that is
-// installed. Asked for a face it lacks, Windows picks one of its own, which
+// The font at the character height given, in the first of its families that
+// is installed. Asked for a face it lacks, Windows picks one of its own, which
 // need not draw Chinese.
-HFONT CreateFormFont(const form::Font &font);
+HFONT CreateFormFont(const form::Font &font, int pixelHeight);
 
 // The window class of a plain panel in the colour of the window it sits in,
 // with no border. It passes its children's notifications and colour requests
@@ -46,7 +48,9 @@ const wchar_t *PanelClass();
 // dialog: Tab and Shift+Tab move between the controls that have a tab stop,
 // in the order they were created, and entering a single-line edit by keyboard
 // selects its text. It does this itself rather than through IsDialogMessage,
-// which would keep Enter and Escape from the edit controls.
+// which would keep Enter and Escape from the edit controls. It draws at the
+// dpi of the monitor it is on: the description scaled, laid out anew when it
+// moves to a monitor of another dpi.
 class TForm {
   public:
     TForm(const TForm &) = delete;
@@ -64,11 +68,21 @@ class TForm {
     // Creates the window, hidden and still without controls.
     explicit TForm(const form::Window &description);
 
-    // A child control of `parent` at its place in the description, with its
-    // caption, its own font and its tab stop. Controls are created in tab
-    // order.
+    // A child control of `parent` with its caption and its tab stop; its
+    // place and font come with LayOut. Controls are created in tab order.
     HWND CreateControl(const form::Control &description, const wchar_t *className, DWORD style,
-                       DWORD exStyle, HWND parent) const;
+                       DWORD exStyle, HWND parent);
+
+    // Sizes the window for `dpi` and gives every control made so far its
+    // place and a font of its own at that dpi, deleting the fonts they had.
+    void LayOut(UINT dpi);
+
+    // Gives a control of this form the texts and the role a screen reader
+    // announces for it, until the form is destroyed.
+    void Announce(HWND control, const form::Accessible &texts, LONG role)
+    {
+        accessibleTexts_.Announce(control, texts, role);
+    }
 
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -77,6 +91,14 @@ class TForm {
     HWND NextTabStop(HWND from, bool forward) const;
     void RestoreFocus() const;
 
+    struct Created {
+        const form::Control *description;
+        HWND handle;
+    };
+
+    const form::Window &description_;
+    std::vector<Created> controls_;
+    AccessibleTexts accessibleTexts_;
     HWND handle_ = nullptr;
     // The control that had the focus when the form was last deactivated.
     HWND activeControl_ = nullptr;

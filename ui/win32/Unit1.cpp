@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Dpi.h"
 #include "decode.h"
 #include "form1.h"
 #include "result_lines.h"
@@ -48,8 +49,6 @@ TForm1::TForm1() : TForm(form::Form1)
         DWORD style;
         DWORD exStyle;
     };
-    // The window cannot be resized, so the places of the docked controls in
-    // the description are where docking puts them.
     std::array parts{
         Part{&form::Memo1, &TForm1::Memo1, WC_EDITW, ES_MULTILINE | ES_AUTOVSCROLL,
              WS_EX_CLIENTEDGE},
@@ -72,6 +71,12 @@ TForm1::TForm1() : TForm(form::Form1)
     const auto self = reinterpret_cast<DWORD_PTR>(this);
     SetWindowSubclass(Edit1, Edit1Proc, 0, self);
     SetWindowSubclass(RzURLLabel1, RzURLLabel1Proc, 0, self);
+
+    Announce(Edit1, form::kEdit1Accessible, ROLE_SYSTEM_TEXT);
+    Announce(Memo1, form::kMemo1Accessible, ROLE_SYSTEM_TEXT);
+    Announce(RzURLLabel1, form::kRzURLLabel1Accessible, ROLE_SYSTEM_LINK);
+
+    LayOut(dpi::OfWindow(Handle()));
 }
 
 void TForm1::Edit1KeyPress(HWND, wchar_t &)
