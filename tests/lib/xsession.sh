@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2034 # xs_win, xs_text, xs_status are for the sourcing script
+# shellcheck disable=SC2034 # xs_win, xs_text, xs_status, xs_failures are for the sourcing script
 # Sourced by the scripts that drive a real Tracklore window: a private Xvfb,
 # an environment with no session bus, helpers to type into the window and to
 # read its result area back as a user would (select all, copy), and cleanup
@@ -17,6 +17,7 @@
 #                             (the focus is then in Memo1 / Edit1)
 #   xs_close CLOSE_WINDOW     close the window, wait for the program: $xs_status
 #   xs_rss_kb                 resident memory of the program in kB
+#   xs_check WHAT CMD...      run a check, print ok or FAIL: $xs_failures counts them
 #   $xs_opened                the file the stand-in xdg-open writes addresses to
 #
 # A script started from one that holds a session (XS_SESSION is exported)
@@ -57,6 +58,18 @@ xs_end() { # pid
     kill "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
     xs_forget "$1"
+}
+
+# xs_check WHAT COMMAND...: runs one check and prints its outcome; the
+# failures add up in $xs_failures.
+xs_failures=0
+xs_check() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else
+        echo "FAIL: $what" >&2
+        xs_failures=$((xs_failures + 1))
+    fi
 }
 
 xs_fail() {

@@ -51,15 +51,6 @@ part "what a screen reader gets" accessible_texts
 # in a screenshot (kept as tracklore-wine-DPIdpi.png) and compared with the
 # same measurements at 96 dpi, which the first pass takes.
 declare -A ink_at_96=()
-scale_failures=0
-scale_check() { # what, command...
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else
-        echo "FAIL: $what" >&2
-        scale_failures=$((scale_failures + 1))
-    fi
-}
 
 # A length of the form description at $2 dpi, rounded as the program rounds.
 scaled() { echo $((($1 * $2 + 48) / 96)); } # pixels dpi
@@ -93,9 +84,9 @@ at_dpi() { # dpi
     xs_launch "$exe"
     geometry=$(xdotool getwindowgeometry "$xs_win" | sed -n 's/ *Geometry: //p')
     echo "client area at $dpi dpi: $geometry"
-    scale_check "at $dpi dpi a client area $width wide, within a pixel" \
+    xs_check "at $dpi dpi a client area $width wide, within a pixel" \
         within_a_pixel "${geometry%x*}" "$width"
-    scale_check "at $dpi dpi a client area $height high, within a pixel" \
+    xs_check "at $dpi dpi a client area $height high, within a pixel" \
         within_a_pixel "${geometry#*x}" "$height"
 
     xdotool windowfocus --sync "$xs_win"
@@ -103,7 +94,7 @@ at_dpi() { # dpi
     xdotool type --delay 60 ST3500418AS
     xdotool key Return
     xs_read_memo
-    scale_check "at $dpi dpi ST3500418AS and Enter decode as at 96 dpi" \
+    xs_check "at $dpi dpi ST3500418AS and Enter decode as at 96 dpi" \
         test "$xs_text" = "$("$decode_lines" ST3500418AS)"
     # A click at the field's right end leaves the caret after the text, and
     # Memo1, no longer focused, hides the selection the read-back made.
@@ -142,18 +133,18 @@ at_dpi() { # dpi
             ink_at_96[$name]=${ink[$name]}
             continue
         fi
-        scale_check "at $dpi dpi the $name's text is drawn as high as at 96 dpi, scaled" \
+        xs_check "at $dpi dpi the $name's text is drawn as high as at 96 dpi, scaled" \
             scales_with "${ink[$name]#* }" "${ink_at_96[$name]#* }" "$dpi"
         # The field's part is cut off at its right on purpose.
         [ "$name" = field ] ||
-            scale_check "at $dpi dpi the $name's text is as wide as at 96 dpi, scaled: nothing clipped" \
+            xs_check "at $dpi dpi the $name's text is as wide as at 96 dpi, scaled: nothing clipped" \
                 scales_with "${ink[$name]% *}" "${ink_at_96[$name]% *}" "$dpi"
     done
 }
 display_scales() {
-    local dpi
+    local dpi before=$xs_failures
     for dpi in 96 144 192; do at_dpi "$dpi"; done
-    [ "$scale_failures" -eq 0 ]
+    [ "$xs_failures" -eq "$before" ]
 }
 part "at other display scales" display_scales
 

@@ -119,7 +119,6 @@ start_at() {
     esac
 }
 
-failures=0
 run_row() { # name|start|keys|checks|cannot hold on
     local name start keys checks not_on check
     IFS='|' read -r name start keys checks not_on <<<"$1"
@@ -135,10 +134,7 @@ run_row() { # name|start|keys|checks|cannot hold on
         read -r what argument <<<"$check"
         holds "$what" "${argument:-}" || ok=0
     done
-    if [ "$ok" = 1 ]; then echo "ok: $name"; else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
+    xs_check "$name" test "$ok" = 1
     if [ "$keys" = "key Return" ]; then
         timeout 30 import -window "$xs_win" "$artifacts/tracklore-$which-$dpi.png"
     fi
@@ -165,27 +161,19 @@ xs_pids+=($!)
 wm_check() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 xs_poll 20 wm_check || xs_fail "openbox did not take over the screen"
 
-frame() { # what, check...
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else
-        echo "FAIL: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
 width=$(scaled 501) height=$(scaled 442)
 size_hints=$(xprop -id "$xs_win" WM_NORMAL_HINTS | tr '\n' ' ')
 # Motif hints: functions, then decorations; neither may offer maximising
 # (0x10, 0x40). Resizing is ruled out by the size hints: Qt leaves its bits set.
 read -r functions decorations < <(xprop -id "$xs_win" _MOTIF_WM_HINTS |
     awk -F'[=,] *' '{ print $3, $4 }')
-frame "a client area of $width x $height" \
+xs_check "a client area of $width x $height" \
     expect "the window's size" "${width}x$height" \
     "$(xdotool getwindowgeometry "$xs_win" | sed -n 's/ *Geometry: //p')"
-frame "the window manager is told the size is fixed" grep -q \
+xs_check "the window manager is told the size is fixed" grep -q \
     "minimum size: $width by $height.*maximum size: $width by $height" <<<"$size_hints"
-frame "maximising is not offered" test $((functions & 0x10)) -eq 0 -a $((decorations & 0x40)) -eq 0
-frame "the window carries the program's own icon" test "$(icon "$xs_win")" != "$default_icon"
+xs_check "maximising is not offered" test $((functions & 0x10)) -eq 0 -a $((decorations & 0x40)) -eq 0
+xs_check "the window carries the program's own icon" test "$(icon "$xs_win")" != "$default_icon"
 
 xdotool windowactivate "$xs_win" 2>/dev/null || true
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$xs_win" ]; }
@@ -195,7 +183,7 @@ xs_poll 30 eval '! xs_alive' || xs_fail "the program did not end on Alt+F4"
 status=0
 wait "$xs_pid" || status=$?
 xs_forget "$xs_pid"
-frame "Alt+F4 ends the program with exit code 0" expect "the exit code" 0 "$status"
+xs_check "Alt+F4 ends the program with exit code 0" expect "the exit code" 0 "$status"
 
-[ "$failures" -eq 0 ] || xs_fail "$failures of the window's checks failed"
+[ "$xs_failures" -eq 0 ] || xs_fail "$xs_failures of the window's checks failed"
 echo "window cases passed ($which, $dpi dpi); screenshot in $artifacts"
