@@ -17,6 +17,7 @@
 #                             (the focus is then in Memo1 / Edit1)
 #   xs_close CLOSE_WINDOW     close the window, wait for the program: $xs_status
 #   xs_rss_kb                 resident memory of the program in kB
+#   xs_idle                   wait until the program has stopped working
 #   xs_check WHAT CMD...      run a check, print ok or FAIL: $xs_failures counts them
 #   $xs_opened                the file the stand-in xdg-open writes addresses to
 #
@@ -160,6 +161,19 @@ xs_launch() {
 }
 
 xs_alive() { kill -0 "$xs_pid" 2>/dev/null; }
+
+# Waits (up to 20 seconds) until the program has used no processor time for
+# a tenth of a second: a window that has just come up may still be setting
+# its focus, and a key sent before then lands elsewhere.
+xs_idle() {
+    local before after i
+    for ((i = 0; i < 200; i++)); do
+        before=$(awk '{ print $14 + $15 }' "/proc/$xs_pid/stat" 2>/dev/null) || return 0
+        sleep 0.1
+        after=$(awk '{ print $14 + $15 }' "/proc/$xs_pid/stat" 2>/dev/null) || return 0
+        [ "$before" = "$after" ] && return 0
+    done
+}
 
 # Places within the window's client area, from the form description.
 xs_edit_x=250 xs_edit_y=59

@@ -153,6 +153,7 @@ fi
 xs_launch "$program"
 # With no window manager the keyboard focus follows the pointer.
 xdotool windowfocus --sync "$xs_win" mousemove --window "$xs_win" "$xs_memo_x" "$xs_memo_y"
+xs_idle
 for row in "${rows[@]}"; do run_row "$row"; done
 
 # --- The frame, and closing, under a window manager ------------------------------
