@@ -4,8 +4,9 @@
 # characters followed by a key, control characters from Ctrl combinations,
 # characters outside the Basic Multilingual Plane, and Chinese text. After
 # each, the program must still run and its result area must hold exactly
-# what the decoding core gives for the field's text.
-#   bad_input_test.sh <tracklore binary> <decode_lines binary>
+# what the decoding core gives for the field's text. The program is the Qt
+# one, or the Windows one (a .exe) under wine64.
+#   bad_input_test.sh <tracklore binary or .exe> <decode_lines binary>
 set -euo pipefail
 tracklore=$1
 decode_lines=$2
@@ -15,7 +16,7 @@ decode_lines=$2
 failures=0
 check() { # case name, the field text the last key was decoded on
     local expected
-    expected=$("$decode_lines" "$2")
+    expected=$("$decode_lines" "$2" "$lone_surrogate")
     xs_alive || xs_fail "$1: the program is gone"
     xs_read_memo
     if [ "$xs_text" != "$expected" ]; then
@@ -36,30 +37,54 @@ clear_field() {
 # Enter, which decodes the whole text; checks the field got every character.
 type_and_check() { # case name, text
     clear_field
-    xdotool type --delay 50 "$2"
+    xdotool type --delay "$type_delay" "$2"
     xdotool key Return
     xs_read_edit
     [ "$xs_text" = "$2" ] || xs_fail "$1: the field holds '$xs_text', not '$2'"
     check "$1" "$2"
 }
 
+# What the clipboard gives for half a surrogate pair; how slowly to type
+# what is not ASCII (xdotool maps each such character to a spare key, and
+# Wine is slower than Qt to take up the new keyboard map).
+if [[ $tracklore == *.exe ]]; then
+    lone_surrogate=$'\uFFFD' type_delay=150
+else
+    lone_surrogate='?' type_delay=50
+fi
+
 xs_start
 xs_launch "$tracklore"
 
+# Pastes a text and presses Enter, which decodes the whole paste and adds
+# nothing to it; then the field must hold all of it.
+paste_and_check() { # case name, text
+    printf '%s' "$2" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+    local holder=$!
+    xs_pids+=("$holder")
+    sleep 0.3
+    clear_field
+    xdotool key ctrl+v Return
+    check "$1" "$2"
+    xs_end "$holder"
+    xs_read_edit
+    [ "${#xs_text}" -eq "${#2}" ] ||
+        xs_fail "$1: the field holds ${#xs_text} characters after the paste, not ${#2}"
+}
+
+# As long as Wine's field takes, and short lines: a Seagate model, then padding.
+paste_and_check "paste of 30000 characters after a Seagate model, then Enter" \
+    "ST3500418AS$(head -c 29989 /dev/zero | tr '\0' 'x')"
 # The longest text the field takes. A Western Digital prefix with nothing but
 # digits after it makes one capacity line of 32,765 digits.
-long="WD$(head -c 32765 /dev/zero | tr '\0' '7')"
-printf '%s' "$long" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
-holder=$!
-xs_pids+=("$holder")
-sleep 0.3
-xs_focus_edit
-xdotool key ctrl+v
-xdotool type x
-check "paste of 32767 characters, then a key" "$long"
-xs_end "$holder"
-xs_read_edit
-[ "${#xs_text}" -eq 32767 ] || xs_fail "the field holds ${#xs_text} characters after the paste, not 32767"
+if [[ $tracklore == *.exe ]]; then
+    # Wine's edit control takes 30,000 characters by default where Windows'
+    # takes 32,767, and Wine's multi-line edit needs minutes to lay out one
+    # unbroken line that long (11 s for 10,000 digits).
+    echo "skip paste of 32767 characters, then Enter (Wine's edit controls are not Windows')"
+else
+    paste_and_check "paste of 32767 characters, then Enter" "WD$(head -c 32765 /dev/zero | tr '\0' '7')"
+fi
 
 # Ctrl combinations that give control characters (and some that give none).
 # Whatever they leave in the field, the result area must be its decoding

@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Seagate, DecodeRunLines, testing::ValuesIn(kSeagateCase
 
 const Case kWDCases[] = {
     {"FourDigits", u"WD5000AAKS", {kWD, u"硬盘容量：5000GB", kWD35GB, kCaviar}},
+    // The highest digit: a test that stops short of '9' would drop it and
+    // read the 9 as the size letter.
+    {"NineIsADigit", u"WD9AA", {kWD, u"硬盘容量：9GB", kWD35GB, kCaviar}},
     {"LowerCase", u"wd10eads", {kWD, u"硬盘容量：10GB", u"硬盘尺寸：3.5寸,TB级", kCaviar}},
     {"NotebookNewFormatSeries",
      u"WD5000BEVT",

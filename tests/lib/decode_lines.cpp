@@ -1,7 +1,7 @@
 // Prints the lines the decoding core gives for one model text, one line each,
 // in UTF-8: what the window's result area must show for that text. The tests
 // that drive the real window compare what they copy out of it with this.
-//   decode_lines <model text in UTF-8>
+//   decode_lines <model text in UTF-8> [what stands for a lone surrogate, "?" by default]
 
 #include "decode.h"
 #include "utf8.h"
@@ -55,14 +55,16 @@ std::u16string FromUtf8(std::string_view in)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fputs("usage: decode_lines <model text>\n", stderr);
+    if (argc != 2 && argc != 3) {
+        std::fputs("usage: decode_lines <model text> [lone surrogate]\n", stderr);
         return 2;
     }
+    // What the clipboard gives for a lone surrogate: "?" from Qt, U+FFFD
+    // from Wine.
+    const char *loneSurrogate = argc == 3 ? argv[2] : "?";
     tracklore::LineList lines;
     tracklore::DecodeRun(FromUtf8(argv[1]), lines);
     for (const auto &line : lines.lines)
-        // A lone surrogate as '?': what Qt puts on the clipboard for it.
-        std::printf("%s\n", Utf8(line, "?").c_str());
+        std::printf("%s\n", Utf8(line, loneSurrogate).c_str());
     return 0;
 }

@@ -1,12 +1,15 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2034 # xs_win, xs_text, xs_status are for the sourcing script
+# shellcheck disable=SC2034 # xs_win, xs_text, xs_status, xs_failures are for the sourcing script
 # Sourced by the scripts that drive a real Tracklore window: a private Xvfb,
 # an environment with no session bus, helpers to type into the window and to
 # read its result area back as a user would (select all, copy), and cleanup
 # of every process started here, by its pid, however the script ends.
 #
-#   xs_start                  start Xvfb, export DISPLAY and a clean environment
-#   xs_launch CMD...          start the program, wait for its window: $xs_pid, $xs_win
+#   xs_start [DPI]            start Xvfb, export DISPLAY and a clean environment;
+#                             the programs then run at DPI (96 by default)
+#   xs_launch CMD...          start the program, wait for its window: $xs_pid, $xs_win.
+#                             A Windows program (*.exe) runs under wine64, in a
+#                             prefix made afresh for the session
 #   xs_at_exit CMD            run CMD (eval'd) at exit, before the processes are ended
 #   xs_end PID / xs_forget PID    end a process started here / drop one that ended
 #   xs_focus_edit             put the keyboard focus into Edit1, caret at the end
@@ -14,6 +17,13 @@
 #                             (the focus is then in Memo1 / Edit1)
 #   xs_close CLOSE_WINDOW     close the window, wait for the program: $xs_status
 #   xs_rss_kb                 resident memory of the program in kB
+#   xs_idle                   wait until the program has stopped working
+#   xs_check WHAT CMD...      run a check, print ok or FAIL: $xs_failures counts them
+#   $xs_opened                the file the stand-in xdg-open writes addresses to
+#
+# A script started from one that holds a session (XS_SESSION is exported)
+# shares its X server and Wine prefix rather than making its own: making a
+# prefix costs far more than anything the tests then do in it.
 
 xs_tmp=$(mktemp -d)
 xs_pids=()
@@ -51,6 +61,18 @@ xs_end() { # pid
     xs_forget "$1"
 }
 
+# xs_check WHAT COMMAND...: runs one check and prints its outcome; the
+# failures add up in $xs_failures.
+xs_failures=0
+xs_check() {
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else
+        echo "FAIL: $what" >&2
+        xs_failures=$((xs_failures + 1))
+    fi
+}
+
 xs_fail() {
     echo "FAIL: $*" >&2
     if [ -s "$xs_tmp/app.log" ]; then
@@ -60,37 +82,98 @@ xs_fail() {
     exit 1
 }
 
-xs_start() {
-    mkdir -m 700 "$xs_tmp/runtime"
+# shellcheck disable=SC2120 # the dpi is optional
+xs_start() { # [dpi]
+    xs_dpi=${1:-96}
+    unset WAYLAND_DISPLAY SESSION_MANAGER QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS \
+        QT_IM_MODULE XMODIFIERS
+    export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8
+    if [ -n "${XS_SESSION:-}" ]; then
+        xs_opened=$XS_SESSION/opened
+        return
+    fi
+    mkdir -m 700 "$xs_tmp/runtime" "$xs_tmp/config" "$xs_tmp/bin"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3>"$xs_tmp/display" >"$xs_tmp/xvfb.log" 2>&1 </dev/null &
     xs_pids+=($!)
-    local i
-    for ((i = 0; i < 100; i++)); do
-        [ -s "$xs_tmp/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$xs_tmp/display" ] || xs_fail "Xvfb did not start: $(cat "$xs_tmp/xvfb.log")"
+    xs_poll 10 test -s "$xs_tmp/display" || xs_fail "Xvfb did not start: $(cat "$xs_tmp/xvfb.log")"
     DISPLAY=":$(head -n1 "$xs_tmp/display")"
-    export DISPLAY
-    export XDG_RUNTIME_DIR="$xs_tmp/runtime"
+    export DISPLAY XS_SESSION=$xs_tmp
+    export XDG_RUNTIME_DIR="$xs_tmp/runtime" XDG_CONFIG_HOME="$xs_tmp/config"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$xs_tmp/no-session-bus"
-    export QT_QPA_PLATFORM=xcb
-    unset WAYLAND_DISPLAY SESSION_MANAGER QT_SCALE_FACTOR
+    # The desktop's opener of web addresses (Qt runs it, and so does Wine's
+    # winebrowser), replaced by one that writes them down.
+    xs_opened=$xs_tmp/opened
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$xs_opened" >"$xs_tmp/bin/xdg-open"
+    chmod +x "$xs_tmp/bin/xdg-open"
+    export PATH="$xs_tmp/bin:$PATH"
 }
 
-# Starts the program and waits (up to $xs_launch_timeout seconds, 30 by
+# xs_poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails after SECONDS.
+xs_poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# The session's Wine prefix, made on first use; the display's dpi is the
+# prefix's LogPixels, set before each start.
+xs_wine_ready() {
+    if [ -z "${WINEPREFIX:-}" ]; then
+        export WINEPREFIX="$XS_SESSION/prefix" HOME="$XS_SESSION/home" WINEDEBUG=-all
+        # No Mono, no Gecko (they would ask to be downloaded), no menu entries.
+        export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+        mkdir -p "$HOME"
+        echo "Making a Wine prefix (this takes a while)"
+        timeout 300 wineboot --init </dev/null >"$xs_tmp/wineboot.log" 2>&1 ||
+            xs_fail "wineboot did not finish: $(tail -n 5 "$xs_tmp/wineboot.log")"
+        # Only the session's owner ends the prefix's wineserver.
+        xs_at_exit 'timeout 30 wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null'
+    fi
+    # A fresh prefix has 96; a change is read by programs started after the
+    # wineserver that wrote it has ended.
+    [ "$(cat "$XS_SESSION/logpixels" 2>/dev/null || echo 96)" = "$xs_dpi" ] && return
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$xs_dpi" /f \
+        >/dev/null 2>&1 || xs_fail "could not set LogPixels to $xs_dpi"
+    timeout 60 wineserver -w || xs_fail "the wineserver did not end after setting LogPixels"
+    echo "$xs_dpi" >"$XS_SESSION/logpixels"
+}
+
+# Starts the program and waits (up to $xs_launch_timeout seconds, 60 by
 # default) until its main window is mapped.
 xs_launch() {
-    "$@" >"$xs_tmp/app.log" 2>&1 </dev/null &
+    local run=("$@")
+    if [[ $1 == *.exe ]]; then
+        xs_wine_ready
+        run=(wine "$@") # the wine process becomes the program: the same pid
+    elif [ "$xs_dpi" != 96 ]; then
+        run=(env "QT_SCALE_FACTOR=$(awk -v d="$xs_dpi" 'BEGIN { print d / 96 }')" "$@")
+    fi
+    "${run[@]}" >"$xs_tmp/app.log" 2>&1 </dev/null &
     xs_pid=$!
     xs_pids+=("$xs_pid")
-    xs_win=$(timeout "${xs_launch_timeout:-30}" xdotool search --sync --onlyvisible \
+    xs_win=$(timeout "${xs_launch_timeout:-60}" xdotool search --sync --onlyvisible \
         --pid "$xs_pid" --name "${xs_window_name:-^Tracklore$}" 2>/dev/null | head -n1) || true
     [ -n "$xs_win" ] || xs_fail "no Tracklore window appeared"
 }
 
 xs_alive() { kill -0 "$xs_pid" 2>/dev/null; }
+
+# Waits (up to 20 seconds) until the program has used no processor time for
+# a tenth of a second: a window that has just come up may still be setting
+# its focus, and a key sent before then lands elsewhere.
+xs_idle() {
+    local before after i
+    for ((i = 0; i < 200; i++)); do
+        before=$(awk '{ print $14 + $15 }' "/proc/$xs_pid/stat" 2>/dev/null) || return 0
+        sleep 0.1
+        after=$(awk '{ print $14 + $15 }' "/proc/$xs_pid/stat" 2>/dev/null) || return 0
+        [ "$before" = "$after" ] && return 0
+    done
+}
 
 # Places within the window's client area, from the form description.
 xs_edit_x=250 xs_edit_y=59

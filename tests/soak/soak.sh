@@ -3,8 +3,11 @@
 # and non-models, Enter, Backspace, Ctrl+A to start over) and then checks
 # that the window still answers, that the field and the result area hold
 # what they must, and that the resident memory after a warm-up grew by less
-# than 1 MB.
-#   soak.sh <tracklore binary> <decode_lines binary> [key presses, 10000 by default]
+# than 1 MB. The program is the Qt one, or the Windows one (a .exe) under
+# wine64: its memory is then that of the wine process that runs the .exe
+# (wine turns into the program, keeping its pid), read the same way from
+# /proc.
+#   soak.sh <tracklore binary or .exe> <decode_lines binary> [key presses, 10000 by default]
 set -euo pipefail
 tracklore=$1
 decode_lines=$2

@@ -1,8 +1,8 @@
 #include "Unit1.h"
 
+#include "character_keys.h"
 #include "decode.h"
 #include "form1.h"
-#include "key_road.h"
 #include "link_label.h"
 #include "memo_lines.h"
 #include "website.h"

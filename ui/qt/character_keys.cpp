@@ -1,4 +1,4 @@
-#include "key_road.h"
+#include "character_keys.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
