@@ -72,18 +72,18 @@ paste_and_check() { # case name, text
         xs_fail "$1: the field holds ${#xs_text} characters after the paste, not ${#2}"
 }
 
-# As long as Wine's field takes, and short lines: a Seagate model, then padding.
-paste_and_check "paste of 30000 characters after a Seagate model, then Enter" \
-    "ST3500418AS$(head -c 29989 /dev/zero | tr '\0' 'x')"
-# The longest text the field takes. A Western Digital prefix with nothing but
-# digits after it makes one capacity line of 32,765 digits.
+# The longest text the field takes, as a Seagate model and then padding, so
+# that the result lines stay short.
+paste_and_check "paste of 32767 characters after a Seagate model, then Enter" \
+    "ST3500418AS$(head -c 32756 /dev/zero | tr '\0' 'x')"
+# As long, with a Western Digital prefix and nothing but digits after it: one
+# capacity line of 32,765 digits.
 if [[ $tracklore == *.exe ]]; then
-    # Wine's edit control takes 30,000 characters by default where Windows'
-    # takes 32,767, and Wine's multi-line edit needs minutes to lay out one
-    # unbroken line that long (11 s for 10,000 digits).
-    echo "skip paste of 32767 characters, then Enter (Wine's edit controls are not Windows')"
+    # Wine's multi-line edit needs minutes to lay out one unbroken line that
+    # long (11 s for 10,000 digits).
+    echo "skip paste of 32767 digits after WD, then Enter (Wine's multi-line edit is too slow for one line that long)"
 else
-    paste_and_check "paste of 32767 characters, then Enter" "WD$(head -c 32765 /dev/zero | tr '\0' '7')"
+    paste_and_check "paste of 32767 digits after WD, then Enter" "WD$(head -c 32765 /dev/zero | tr '\0' '7')"
 fi
 
 # Ctrl combinations that give control characters (and some that give none).

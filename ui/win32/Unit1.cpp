@@ -68,6 +68,9 @@ TForm1::TForm1() : TForm(form::Form1)
     RzURLLabel1 = CreateControl(form::RzURLLabel1, WC_STATICW, SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0,
                                 RzStatusBar1);
 
+    // Windows' documented default, stated because Wine's is 30,000.
+    SendMessageW(Edit1, EM_SETLIMITTEXT, 32767, 0);
+
     const auto self = reinterpret_cast<DWORD_PTR>(this);
     SetWindowSubclass(Edit1, Edit1Proc, 0, self);
     SetWindowSubclass(RzURLLabel1, RzURLLabel1Proc, 0, self);
