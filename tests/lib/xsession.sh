@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2034 # xs_win, xs_text, xs_status, xs_failures are for the sourcing script
+# shellcheck disable=SC2034 # xs_win, xs_text, xs_status are for the sourcing script
 # Sourced by the scripts that drive a real Tracklore window: a private Xvfb,
 # an environment with no session bus, helpers to type into the window and to
 # read its result area back as a user would (select all, copy), and cleanup
@@ -18,14 +18,20 @@
 #   xs_close CLOSE_WINDOW     close the window, wait for the program: $xs_status
 #   xs_rss_kb                 resident memory of the program in kB
 #   xs_idle                   wait until the program has stopped working
-#   xs_check WHAT CMD...      run a check, print ok or FAIL: $xs_failures counts them
+#   xs_scaled PIXELS          a length at 96 dpi, at the session's dpi, rounded as
+#                             the programs round
+#   run_check / run_checks    named checks, from checks.sh beside this file
 #   $xs_opened                the file the stand-in xdg-open writes addresses to
 #
 # A script started from one that holds a session (XS_SESSION is exported)
 # shares its X server and Wine prefix rather than making its own: making a
 # prefix costs far more than anything the tests then do in it.
 
+# shellcheck source=../lib/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
 xs_tmp=$(mktemp -d)
+xs_dpi=96
 xs_pids=()
 xs_exit_cmds=()
 
@@ -59,18 +65,6 @@ xs_end() { # pid
     kill "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
     xs_forget "$1"
-}
-
-# xs_check WHAT COMMAND...: runs one check and prints its outcome; the
-# failures add up in $xs_failures.
-xs_failures=0
-xs_check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else
-        echo "FAIL: $what" >&2
-        xs_failures=$((xs_failures + 1))
-    fi
 }
 
 xs_fail() {
@@ -109,6 +103,10 @@ xs_start() { # [dpi]
     export PATH="$xs_tmp/bin:$PATH"
 }
 
+# xs_scaled PIXELS: a length of the form description at the session's dpi,
+# to the nearest pixel, halves up, as both programs round.
+xs_scaled() { echo $((($1 * xs_dpi + 48) / 96)); }
+
 # xs_poll SECONDS COMMAND...: runs COMMAND until it succeeds; fails after SECONDS.
 xs_poll() {
     local deadline=$((SECONDS + $1))
@@ -145,6 +143,10 @@ xs_wine_ready() {
 # Starts the program and waits (up to $xs_launch_timeout seconds, 60 by
 # default) until its main window is mapped.
 xs_launch() {
+    # Where Edit1 and Memo1 are clicked: places within the client area, from
+    # the form description, at the dpi the program runs at.
+    xs_edit_x=$(xs_scaled 250) xs_edit_y=$(xs_scaled 59)
+    xs_memo_x=$(xs_scaled 250) xs_memo_y=$(xs_scaled 260)
     local run=("$@")
     if [[ $1 == *.exe ]]; then
         xs_wine_ready
@@ -174,10 +176,6 @@ xs_idle() {
         [ "$before" = "$after" ] && return 0
     done
 }
-
-# Places within the window's client area, from the form description.
-xs_edit_x=250 xs_edit_y=59
-xs_memo_x=250 xs_memo_y=260
 
 # With no window manager the keyboard focus follows the pointer. A click
 # puts the caret where it lands; End moves it after the last character and,

@@ -52,9 +52,6 @@ part "what a screen reader gets" accessible_texts
 # same measurements at 96 dpi, which the first pass takes.
 declare -A ink_at_96=()
 
-# A length of the form description at $2 dpi, rounded as the program rounds.
-scaled() { echo $((($1 * $2 + 48) / 96)); } # pixels dpi
-
 # Width and height of what is drawn in a part of a screenshot: the box around
 # every pixel there darker than the background.
 ink_box() { # png left top width height
@@ -62,10 +59,10 @@ ink_box() { # png left top width height
         -trim -format '%w %h' info: 2>/dev/null
 }
 
-# Within 5 % (and 2 pixels) of the 96-dpi figure scaled.
-scales_with() { # measured at-96 dpi
+# Within 5 % (and 2 pixels) of the 96-dpi figure scaled to the session's dpi.
+scales_with() { # measured at-96
     local expected slack
-    expected=$(scaled "$2" "$3")
+    expected=$(xs_scaled "$2")
     slack=$((expected / 20 + 2))
     [ "$1" -ge $((expected - slack)) ] && [ "$1" -le $((expected + slack)) ]
 }
@@ -75,18 +72,16 @@ within_a_pixel() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; } # shown 
 at_dpi() { # dpi
     local dpi=$1
     echo "--- at $dpi dpi"
-    at() { scaled "$1" "$dpi"; }
     xs_dpi=$dpi
-    xs_edit_x=$(at 250) xs_edit_y=$(at 59) xs_memo_x=$(at 250) xs_memo_y=$(at 260)
     # The form description's client area, 501 x 442 at 96 dpi.
     local width height geometry
-    width=$(at 501) height=$(at 442)
+    width=$(xs_scaled 501) height=$(xs_scaled 442)
     xs_launch "$exe"
     geometry=$(xdotool getwindowgeometry "$xs_win" | sed -n 's/ *Geometry: //p')
     echo "client area at $dpi dpi: $geometry"
-    xs_check "at $dpi dpi a client area $width wide, within a pixel" \
+    run_check "at $dpi dpi a client area $width wide, within a pixel" \
         within_a_pixel "${geometry%x*}" "$width"
-    xs_check "at $dpi dpi a client area $height high, within a pixel" \
+    run_check "at $dpi dpi a client area $height high, within a pixel" \
         within_a_pixel "${geometry#*x}" "$height"
 
     xdotool windowfocus --sync "$xs_win"
@@ -94,20 +89,20 @@ at_dpi() { # dpi
     xdotool type --delay 60 ST3500418AS
     xdotool key Return
     xs_read_memo
-    xs_check "at $dpi dpi ST3500418AS and Enter decode as at 96 dpi" \
+    run_check "at $dpi dpi ST3500418AS and Enter decode as at 96 dpi" \
         test "$xs_text" = "$("$decode_lines" ST3500418AS)"
     # A click at the field's right end leaves the caret after the text, and
     # Memo1, no longer focused, hides the selection the read-back made.
-    xdotool mousemove --window "$xs_win" "$(at 485)" "$(at 59)" click 1
+    xdotool mousemove --window "$xs_win" "$(xs_scaled 485)" "$(xs_scaled 59)" click 1
 
     # Parts that each hold one text and nothing else: the prompt above the
     # field; the left of Edit1, away from the caret; Memo1 inside its border;
     # the status bar, which holds only the link.
     local -A part=(
-        [prompt]="0 0 $(at 200) $(at 23)"
-        [field]="$(at 12) $(at 28) $(at 200) $(at 62)"
-        [area]="$(at 4) $(at 116) $(at 493) $(at 303)"
-        [link]="0 $((height - $(at 19))) $width $(at 19)"
+        [prompt]="0 0 $(xs_scaled 200) $(xs_scaled 23)"
+        [field]="$(xs_scaled 12) $(xs_scaled 28) $(xs_scaled 200) $(xs_scaled 62)"
+        [area]="$(xs_scaled 4) $(xs_scaled 116) $(xs_scaled 493) $(xs_scaled 303)"
+        [link]="0 $((height - $(xs_scaled 19))) $width $(xs_scaled 19)"
     )
     local -A ink=()
     local names=(prompt field area link) name shot="$artifacts/tracklore-wine-${dpi}dpi.png"
@@ -133,18 +128,18 @@ at_dpi() { # dpi
             ink_at_96[$name]=${ink[$name]}
             continue
         fi
-        xs_check "at $dpi dpi the $name's text is drawn as high as at 96 dpi, scaled" \
-            scales_with "${ink[$name]#* }" "${ink_at_96[$name]#* }" "$dpi"
+        run_check "at $dpi dpi the $name's text is drawn as high as at 96 dpi, scaled" \
+            scales_with "${ink[$name]#* }" "${ink_at_96[$name]#* }"
         # The field's part is cut off at its right on purpose.
         [ "$name" = field ] ||
-            xs_check "at $dpi dpi the $name's text is as wide as at 96 dpi, scaled: nothing clipped" \
-                scales_with "${ink[$name]% *}" "${ink_at_96[$name]% *}" "$dpi"
+            run_check "at $dpi dpi the $name's text is as wide as at 96 dpi, scaled: nothing clipped" \
+                scales_with "${ink[$name]% *}" "${ink_at_96[$name]% *}"
     done
 }
 display_scales() {
-    local dpi before=$xs_failures
+    local dpi before=$checks_failed
     for dpi in 96 144 192; do at_dpi "$dpi"; done
-    [ "$xs_failures" -eq "$before" ]
+    [ "$checks_failed" -eq "$before" ]
 }
 part "at other display scales" display_scales
 

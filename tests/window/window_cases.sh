@@ -16,7 +16,6 @@ program=$1 decode_lines=$2 website=$3 artifacts=$4 dpi=${5:-96} bare=${6:-}
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/xsession.sh"
 mkdir -p "$artifacts"
 if [[ $program == *.exe ]]; then which=wine; else which=qt; fi
-scaled() { echo $((($1 * dpi + 48) / 96)); } # a length at 96 dpi, rounded
 icon() { # window id, or root: a digest of its icon's pixels
     if [ "$1" = root ]; then xprop -root _NET_WM_ICON; else xprop -id "$1" _NET_WM_ICON; fi |
         sed 's/^[^=]*//' | md5sum
@@ -102,7 +101,7 @@ press() { # xdotool words: "type TEXT" types TEXT, "link" clicks the link
         # In the status bar (at 0,423) at 416,3, 72 x 13.
         link)
             : >"$xs_opened"
-            xdotool mousemove --window "$xs_win" "$(scaled 452)" "$(scaled 432)" click 1
+            xdotool mousemove --window "$xs_win" "$(xs_scaled 452)" "$(xs_scaled 432)" click 1
             shift
             ;;
         *) xs_fail "unknown keys: $1" ;;
@@ -134,15 +133,13 @@ run_row() { # name|start|keys|checks|cannot hold on
         read -r what argument <<<"$check"
         holds "$what" "${argument:-}" || ok=0
     done
-    xs_check "$name" test "$ok" = 1
+    run_check "$name" test "$ok" = 1
     if [ "$keys" = "key Return" ]; then
         timeout 30 import -window "$xs_win" "$artifacts/tracklore-$which-$dpi.png"
     fi
 }
 
 xs_start "$dpi"
-# The places of the controls, at this dpi.
-xs_edit_x=$(scaled 250) xs_edit_y=$(scaled 59) xs_memo_x=$(scaled 250) xs_memo_y=$(scaled 260)
 # Without a bare window to compare with, "no icon" (the root window has none).
 default_icon=$(icon root)
 if [ -n "$bare" ]; then
@@ -162,19 +159,19 @@ xs_pids+=($!)
 wm_check() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 xs_poll 20 wm_check || xs_fail "openbox did not take over the screen"
 
-width=$(scaled 501) height=$(scaled 442)
+width=$(xs_scaled 501) height=$(xs_scaled 442)
 size_hints=$(xprop -id "$xs_win" WM_NORMAL_HINTS | tr '\n' ' ')
 # Motif hints: functions, then decorations; neither may offer maximising
 # (0x10, 0x40). Resizing is ruled out by the size hints: Qt leaves its bits set.
 read -r functions decorations < <(xprop -id "$xs_win" _MOTIF_WM_HINTS |
     awk -F'[=,] *' '{ print $3, $4 }')
-xs_check "a client area of $width x $height" \
+run_check "a client area of $width x $height" \
     expect "the window's size" "${width}x$height" \
     "$(xdotool getwindowgeometry "$xs_win" | sed -n 's/ *Geometry: //p')"
-xs_check "the window manager is told the size is fixed" grep -q \
+run_check "the window manager is told the size is fixed" grep -q \
     "minimum size: $width by $height.*maximum size: $width by $height" <<<"$size_hints"
-xs_check "maximising is not offered" test $((functions & 0x10)) -eq 0 -a $((decorations & 0x40)) -eq 0
-xs_check "the window carries the program's own icon" test "$(icon "$xs_win")" != "$default_icon"
+run_check "maximising is not offered" test $((functions & 0x10)) -eq 0 -a $((decorations & 0x40)) -eq 0
+run_check "the window carries the program's own icon" test "$(icon "$xs_win")" != "$default_icon"
 
 xdotool windowactivate "$xs_win" 2>/dev/null || true
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$xs_win" ]; }
@@ -184,7 +181,7 @@ xs_poll 30 eval '! xs_alive' || xs_fail "the program did not end on Alt+F4"
 status=0
 wait "$xs_pid" || status=$?
 xs_forget "$xs_pid"
-xs_check "Alt+F4 ends the program with exit code 0" expect "the exit code" 0 "$status"
+run_check "Alt+F4 ends the program with exit code 0" expect "the exit code" 0 "$status"
 
-[ "$xs_failures" -eq 0 ] || xs_fail "$xs_failures of the window's checks failed"
+[ "$checks_failed" -eq 0 ] || xs_fail "$checks_failed of the window's checks failed"
 echo "window cases passed ($which, $dpi dpi); screenshot in $artifacts"
