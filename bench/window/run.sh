@@ -11,7 +11,7 @@ if [ -z "${TRACKLORE_BENCH_X:-}" ]; then
     trap 'rm -rf "$runtime"' EXIT
     TRACKLORE_BENCH_X=1 QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 \
         XDG_RUNTIME_DIR=$runtime DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus \
-        xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp' "$0" "$@"
+        xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' "$0" "$@"
     exit
 fi
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_IM_MODULE XMODIFIERS
