@@ -4,15 +4,23 @@
 # passes or fails on a slow machine.
 #   bench/window/run.sh <build folder> [start-up runs, 15 by default] [key presses, 2000 by default]
 set -euo pipefail
+# A private X server of its own, with no window manager (the harness watches
+# the root window for the programs' windows), and no session bus to wait for.
+if [ -z "${TRACKLORE_BENCH_X:-}" ]; then
+    runtime=$(mktemp -d)
+    trap 'rm -rf "$runtime"' EXIT
+    TRACKLORE_BENCH_X=1 QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+        XDG_RUNTIME_DIR=$runtime DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus \
+        xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' "$0" "$@"
+    exit
+fi
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_IM_MODULE XMODIFIERS
 build=$1
 runs=${2:-15}
 keys=${3:-2000}
-# shellcheck source=../../tests/lib/xsession.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tests/lib/xsession.sh"
 
 bare=$build/bench/window/bare_window
 tracklore=$build/ui/qt/tracklore
-xs_start
 
 startup=$("$build/bench/window/window_startup" "$runs" "$bare" -- "$tracklore")
 value() { # program, key, text

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Runs lintian on the Debian package: any error or warning fails. The
-# package carries its own overrides, if any, where lintian looks for them.
-#   lintian.sh <deb>
+# Runs lintian on the Debian package a build folder made: any error or
+# warning fails. The package carries its own overrides, if any, where
+# lintian looks for them.
+#   lintian.sh <build folder>
 set -euo pipefail
-deb=$1
+debs=("$1"/tracklore_*.deb)
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "FAIL: expected one tracklore_*.deb in $1, found: ${debs[*]}" >&2
+    exit 1
+fi
+deb=${debs[0]}
 if ! report=$(lintian --fail-on error,warning "$deb"); then
     printf '%s\n' "$report" >&2
     echo "FAIL: lintian found errors or warnings in $(basename "$deb")" >&2
