@@ -181,10 +181,16 @@ class QtTarget(Target):
     # --- input -----------------------------------------------------------------------------
     def type_text(self, text):
         for char in text:
-            before = self._focused_text()
-            if self.x.type_char(char):
-                # The character had to go onto a spare keycode: wait until the
-                # program has taken it up before that keycode changes again.
+            before = None
+            # A character the keyboard map lacks goes onto a spare keycode: the
+            # program must have read the new map before the key (Qt reads it
+            # when told of the change), and have taken the character before
+            # that keycode changes again.
+            def remapped():
+                nonlocal before
+                self.settle()
+                before = self._focused_text()
+            if self.x.type_char(char, after_remapping=remapped):
                 self._arrived(before, char)
 
     def _focused_text(self):
@@ -206,6 +212,7 @@ class QtTarget(Target):
             keys = QtTarget._compose.get(char)
             if keys is None:
                 raise ValueError(f"no compose sequence commits {char!r}")
+            self.settle()
             before = self._focused_text()
             self.x.press("Multi_key", *keys)
             self._arrived(before, char)
