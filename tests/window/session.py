@@ -15,6 +15,7 @@ program starts as it does where no bus runs (Qt then tries none).
 """
 
 import argparse
+import ctypes
 import hashlib
 import os
 import shutil
@@ -37,6 +38,12 @@ _FOREIGN = ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_SCALE_FACTOR", "QT_SCREEN_
 
 class SessionError(RuntimeError):
     pass
+
+
+def die_with_parent():
+    """For a child process: ends it when the suite's process ends, however
+    that ends (a ctest timeout kills only the suite)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def wait_until(condition, timeout, what, interval=0.02):
@@ -140,7 +147,7 @@ class XSession:
     def _spawn(self, name, argv, env, **kw):
         log = open(os.path.join(self.tmp, name + ".log"), "wb")
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, **kw)
+                                stderr=subprocess.STDOUT, preexec_fn=die_with_parent, **kw)
         log.close()
         self._procs.append((name, proc))
         return proc
@@ -446,9 +453,8 @@ class XInput:
             "motif_maximize_button": bool(flags & 2 and decorations & 0x40) if motif else None,
             "allowed_actions": sorted(self.d.get_atom_name(a) for a in actions.value)
             if actions else [],
-            "icon": hashlib.sha256(bytes(icon.value.tobytes()
-                                         if hasattr(icon.value, "tobytes")
-                                         else bytes(str(list(icon.value)), "ascii"))).hexdigest()
+            # A digest of the icon's pixels, None for no icon.
+            "icon": hashlib.sha256(icon.value.tobytes()).hexdigest()
             if icon and len(icon.value) > 2 else None,
         }
 

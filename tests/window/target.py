@@ -56,8 +56,6 @@ class Target:
     lone_surrogate = "?"
     # Case id -> ("skip" or "xfail", why this program cannot hold it).
     cannot_hold = {}
-    # Whether an input method can commit text into the field.
-    has_input_method = False
     # Seconds within which the window must come up, and a factor for every
     # other wait (a program under valgrind is many times slower).
     start_timeout = 60
@@ -133,7 +131,8 @@ class Target:
             self.x.type_char(char)
 
     def commit_text(self, text):
-        """Commits text into the focused field as an input method does."""
+        """Commits text into the focused field as an input method does. A
+        program with no input method to drive lists the cases in cannot_hold."""
         raise NotImplementedError
 
     def paste(self, text):
