@@ -31,10 +31,13 @@ class Tools:
                 raise FileNotFoundError(path)
 
     def lines(self, text, lone_surrogate="?"):
-        """The result lines the decoding core gives for `text`."""
-        out = subprocess.run([self.decode_lines, text, lone_surrogate], check=True,
-                             capture_output=True, timeout=30).stdout.decode("utf-8")
-        return out.splitlines()
+        """The result lines the decoding core gives for `text`, with half a
+        surrogate pair (a slice can split a pair) as the window reads back."""
+        out = subprocess.run([self.decode_lines], input=text.encode("utf-16-le", "surrogatepass"),
+                             check=True, capture_output=True, timeout=30).stdout
+        text = out.decode("utf-16-le", "surrogatepass")
+        text = "".join(lone_surrogate if "\ud800" <= c <= "\udfff" else c for c in text)
+        return text.split("\n")[:-1]
 
     @functools.lru_cache(maxsize=None)
     def layout(self, dpi):
