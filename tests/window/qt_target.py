@@ -13,7 +13,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 from session import SessionError, die_with_parent, wait_until  # noqa: E402
 from target import Target  # noqa: E402
@@ -69,8 +69,8 @@ class QtTarget(Target):
     program = None  # the built program; set from the suite's options
     launcher = ()  # a command the program runs under (valgrind)
 
-    def __init__(self, session, tools, dpi, artifacts=None):
-        super().__init__(session, tools, dpi, artifacts)
+    def __init__(self, session, tools, dpi):
+        super().__init__(session, tools, dpi)
         self.proc = None
         self.app = None
         self.objects = {}
@@ -127,7 +127,7 @@ class QtTarget(Target):
                     # that events we do not listen to would keep up to date.
                     app.set_cache_mask(Atspi.Cache.NONE)
                     return app
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 continue
         return None
 

@@ -64,14 +64,13 @@ class Target:
     start_timeout = 60
     slowness = 1
 
-    def __init__(self, session, tools, dpi, artifacts=None):
+    def __init__(self, session, tools, dpi):
         self.session = session
         self.x = session.x
         self.tools = tools
         self.dpi = dpi
         self.layout = tools.layout(dpi)
-        self.artifacts = artifacts
-        self.window = None
+        self.window = None  # the X window of the client area, once started
 
     @classmethod
     def id(cls, dpi):
@@ -113,6 +112,12 @@ class Target:
     def log(self):
         """What the program printed, for failure reports."""
         return ""
+
+    def screenshot(self, path):
+        """Saves the client area as a picture, for failure reports."""
+        if self.window is not None:
+            subprocess.run(["import", "-window", str(self.window), path], env=self.session.env,
+                           timeout=30, capture_output=True)
 
     # --- input ------------------------------------------------------------------------
     def place(self, control):
