@@ -128,7 +128,7 @@ def target(request, _pass, x_session, tools, _prepared):
         request.applymarker(pytest.mark.xfail(reason=reason, strict=True))
     if (cls, dpi) not in _prepared:
         _prepared[(cls, dpi)] = cls.prepare(x_session, request.config, dpi)
-    t = cls(x_session, tools, dpi)
+    t = cls(x_session, tools, dpi, request.config.getoption("--artifacts"))
     yield t
     failed = any(getattr(getattr(request.node, "report_" + w, None), "failed", False)
                  for w in ("setup", "call"))

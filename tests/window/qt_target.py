@@ -69,8 +69,8 @@ class QtTarget(Target):
     program = None  # the built program; set from the suite's options
     launcher = ()  # a command the program runs under (valgrind)
 
-    def __init__(self, session, tools, dpi):
-        super().__init__(session, tools, dpi)
+    def __init__(self, session, tools, dpi, artifacts=None):
+        super().__init__(session, tools, dpi, artifacts)
         self.proc = None
         self.app = None
         self.objects = {}

@@ -64,8 +64,9 @@ class Target:
     start_timeout = 60
     slowness = 1
 
-    def __init__(self, session, tools, dpi):
+    def __init__(self, session, tools, dpi, artifacts=None):
         self.session = session
+        self.artifacts = artifacts  # a folder for what a failure leaves, or None
         self.x = session.x
         self.tools = tools
         self.dpi = dpi
