@@ -4,20 +4,17 @@
 # passes or fails on a slow machine.
 #   bench/window/run.sh <build folder> [start-up runs, 15 by default] [key presses, 2000 by default]
 set -euo pipefail
-# A private X server of its own, with no window manager (the harness watches
-# the root window for the programs' windows), and no session bus to wait for.
-if [ -z "${TRACKLORE_BENCH_X:-}" ]; then
-    runtime=$(mktemp -d)
-    trap 'rm -rf "$runtime"' EXIT
-    TRACKLORE_BENCH_X=1 QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-        XDG_RUNTIME_DIR=$runtime DBUS_SESSION_BUS_ADDRESS=unix:path=$runtime/no-bus \
-        xvfb-run -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset' "$0" "$@"
-    exit
-fi
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_IM_MODULE XMODIFIERS
 build=$1
 runs=${2:-15}
 keys=${3:-2000}
+# In a private X server of its own, with no window manager and no session
+# bus, as the figures were always taken: the script runs itself again
+# inside one.
+if [ -z "${TRACKLORE_BENCH_SESSION:-}" ]; then
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../tests/window/session.py" \
+        --no-window-manager --no-bus -- \
+        env TRACKLORE_BENCH_SESSION=1 bash "${BASH_SOURCE[0]}" "$@"
+fi
 
 bare=$build/bench/window/bare_window
 tracklore=$build/ui/qt/tracklore
