@@ -5,10 +5,12 @@
 //
 // Reads one request a line on standard input and answers each with one line
 // of JSON on standard output, until the input ends:
-//   state       the window's client area, dpi and styles; the focused
-//               control (GetGUIThreadInfo); for each control its place
-//               within its parent, styles, font height and text
-//               (WM_GETTEXT), and Edit1's selection
+//   state       once the window has handled all input sent before (see
+//               Settle): the window's client area, dpi and styles; the focused
+//               control (GetGUIThreadInfo) and whether the window is in the
+//               foreground; for each control its place
+//               within its parent, styles and text (WM_GETTEXT); Edit1's
+//               selection and Memo1's line pitch
 //   accessible  name, description, role and value of the accessible object
 //               of Edit1, Memo1 and the link, with each call's result
 // Texts are given as the UTF-16 code units the controls hold (every
@@ -122,18 +124,49 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
-// The character height of the control's font, as the program asked for it;
-// 0 where the font cannot be read from this process.
-long FontHeightOf(HWND window)
+// The distance between the tops of a multi-line edit's first two lines: how
+// tall the font it draws with is, which no other process can ask the font
+// itself (GDI objects are the process's own). Null with fewer lines.
+std::string LinePitchOf(HWND edit)
 {
-    DWORD_PTR font = 0;
-    if (!SendMessageTimeoutW(window, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &font) ||
-        !font)
-        return 0;
-    LOGFONTW logFont{};
-    if (!GetObjectW(reinterpret_cast<HFONT>(font), sizeof logFont, &logFont))
-        return 0;
-    return logFont.lfHeight < 0 ? -logFont.lfHeight : logFont.lfHeight;
+    DWORD_PTR second = 0, first = 0, secondAt = 0;
+    if (!SendMessageTimeoutW(edit, EM_LINEINDEX, 1, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &second) ||
+        static_cast<LRESULT>(second) <= 0 ||
+        !SendMessageTimeoutW(edit, EM_POSFROMCHAR, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &first) ||
+        !SendMessageTimeoutW(edit, EM_POSFROMCHAR, second, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
+                             &secondAt))
+        return "null";
+    return Number(static_cast<short>(HIWORD(secondAt)) - static_cast<short>(HIWORD(first)));
+}
+
+// Waits until the window's thread has handled every input that reached it
+// before this call: a part of the form's own background is marked for
+// repainting, and the thread gets WM_PAINT only once no key, click or
+// posted message is left in its queue (the order GetMessage keeps). Nothing
+// is erased, so nothing on screen changes. False if that took too long.
+bool Settle(HWND form)
+{
+    RECT client;
+    GetClientRect(form, &client);
+    // A pixel of the form itself, beside its controls.
+    POINT spot{-1, -1};
+    for (LONG y = 0; y < client.bottom && spot.x < 0; ++y)
+        for (LONG x = 0; x < 16 && x < client.right; ++x)
+            if (ChildWindowFromPointEx(form, POINT{x, y}, CWP_ALL) == form) {
+                spot = {x, y};
+                break;
+            }
+    if (spot.x < 0)
+        return false;
+    const RECT pixel{spot.x, spot.y, spot.x + 1, spot.y + 1};
+    RedrawWindow(form, &pixel, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
+    const ULONGLONG deadline = GetTickCount64() + 120000;
+    while (GetUpdateRect(form, nullptr, FALSE)) {
+        if (GetTickCount64() > deadline)
+            return false;
+        Sleep(2);
+    }
+    return true;
 }
 
 std::string ControlState(HWND control)
@@ -145,8 +178,7 @@ std::string ControlState(HWND control)
            ",\"style\":" + Number(GetWindowLongPtrW(control, GWL_STYLE) & 0xffffffff) +
            ",\"exStyle\":" + Number(GetWindowLongPtrW(control, GWL_EXSTYLE) & 0xffffffff) +
            ",\"visible\":" + (IsWindowVisible(control) ? "true" : "false") +
-           ",\"fontHeight\":" + Number(FontHeightOf(control)) + ",\"text\":" + Quoted(TextOf(control)) +
-           "}";
+           ",\"text\":" + Quoted(TextOf(control)) + "}";
 }
 
 std::string State()
@@ -170,7 +202,9 @@ std::string State()
     const char *focus = gotThread ? controls.NameOf(thread.hwndFocus) : nullptr;
     const char *active = gotThread ? controls.NameOf(thread.hwndActive) : nullptr;
 
-    std::string out = "{\"found\":true,\"client\":" + Rect(client) + ",\"clientOnScreen\":[" +
+    const bool settled = Settle(controls.form);
+    std::string out = "{\"found\":true,\"settled\":" + std::string(settled ? "true" : "false") +
+                      ",\"client\":" + Rect(client) + ",\"clientOnScreen\":[" +
                       Number(origin.x) + "," + Number(origin.y) + "]" +
                       ",\"dpi\":" + Number(getDpi ? getDpi(controls.form) : 0) +
                       ",\"style\":" + Number(GetWindowLongPtrW(controls.form, GWL_STYLE) & 0xffffffff) +
@@ -178,7 +212,8 @@ std::string State()
                       Number(GetWindowLongPtrW(controls.form, GWL_EXSTYLE) & 0xffffffff) +
                       ",\"caption\":" + Quoted(TextOf(controls.form)) +
                       ",\"focus\":" + (focus ? "\"" + std::string(focus) + "\"" : "null") +
-                      ",\"active\":" + (active ? "\"" + std::string(active) + "\"" : "null");
+                      ",\"active\":" + (active ? "\"" + std::string(active) + "\"" : "null") +
+                      ",\"foreground\":" + (GetForegroundWindow() == controls.form ? "true" : "false");
 
     DWORD start = 0, end = 0;
     if (controls.edit1) {
@@ -186,6 +221,8 @@ std::string State()
                             reinterpret_cast<LPARAM>(&end), SMTO_ABORTIFHUNG, kTimeoutMs, nullptr);
         out += ",\"edit1Selection\":[" + Number(start) + "," + Number(end) + "]";
     }
+    if (controls.memo1)
+        out += ",\"memo1LinePitch\":" + LinePitchOf(controls.memo1);
     out += ",\"controls\":{";
     bool first = true;
     for (const HWND control : {controls.label, controls.edit1, controls.memo1, controls.statusBar,
@@ -245,7 +282,8 @@ std::string Accessible()
     const Controls controls = Find();
     if (!controls.form)
         return "{\"found\":false}";
-    std::string out = "{\"found\":true";
+    std::string out = "{\"found\":true,\"settled\":" +
+                      std::string(Settle(controls.form) ? "true" : "false");
     for (const HWND control : {controls.edit1, controls.memo1, controls.link})
         if (control)
             out += ",\"" + std::string(controls.NameOf(control)) + "\":" + AccessibleOf(control);
