@@ -11,6 +11,7 @@
 //               foreground; for each control its place
 //               within its parent, styles and text (WM_GETTEXT); Edit1's
 //               selection and Memo1's line pitch
+//   menu        whether a popup menu is up, and where
 //   accessible  name, description, role and value of the accessible object
 //               of Edit1, Memo1 and the link, with each call's result
 // Texts are given as the UTF-16 code units the controls hold (every
@@ -277,6 +278,18 @@ std::string AccessibleOf(HWND control)
     return out + "}";
 }
 
+// The popup menu on screen (a context menu): its place on the screen. Its
+// items cannot be read from outside the program that shows it.
+std::string Menu()
+{
+    const HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu || !IsWindowVisible(menu))
+        return "{\"found\":false}";
+    RECT place;
+    GetWindowRect(menu, &place);
+    return "{\"found\":true,\"place\":" + Rect(place) + "}";
+}
+
 std::string Accessible()
 {
     const Controls controls = Find();
@@ -301,6 +314,7 @@ int main()
             request.pop_back();
         const std::string answer = request == "state"                ? State()
                                    : request == "accessible" && com ? Accessible()
+                                   : request == "menu"               ? Menu()
                                                                      : "{\"error\":\"unknown request\"}";
         std::fputs((answer + "\n").c_str(), stdout);
         std::fflush(stdout);

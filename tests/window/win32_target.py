@@ -280,6 +280,30 @@ class Win32Target(Target):
             self.x.press("Multi_key", *keys)
             self._arrived(before, char)
 
+    def paste(self, text):
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                  env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            holder.stdin.write(text.encode("utf-8"))
+            holder.stdin.close()
+            clipboard = self.x.atom("CLIPBOARD")
+            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
+                       "the text on the clipboard")
+            before = self.field_text()
+            self.click("Edit1", button=3)
+            wait_until(lambda: self._prefix.probe.ask("menu")["found"], 10 * self.slowness,
+                       "the context menu")
+            # No other process can read where Wine draws the menu's items, so
+            # Paste is chosen by its letter: the menu takes that key, Edit1
+            # never gets it.
+            self.x.press("p")
+            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
+                       "the paste to reach Edit1")
+        finally:
+            holder.kill()
+            holder.wait()
+
     # --- reading back --------------------------------------------------------------------
     def _state(self):
         """What the probe reads, once the program has handled all input."""
