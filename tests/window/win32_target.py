@@ -195,14 +195,11 @@ class Win32Target(Target):
     def alive(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def _has_x_focus(self):
-        focus = self.x.focused_window()
-        return getattr(focus, "id", focus) == self.window
-
     def close(self):
-        if not self._has_x_focus():
+        if self.x.active_window() != self.window:
             self.x.activate(self.window)
-            wait_until(self._has_x_focus, 10 * self.slowness, "the window to be active")
+            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
+                       "the window to be active")
         self.x.press("alt+F4")
         try:
             return self.proc.wait(timeout=60 * self.slowness)
@@ -239,13 +236,6 @@ class Win32Target(Target):
             return ""
 
     # --- input ---------------------------------------------------------------------------
-    def click(self, control, button=1):
-        super().click(control, button)
-        # Taken in before the next input, as a user's click always is: under
-        # Wine a key sent the same instant goes to the control that had the
-        # focus before, and the click comes to nothing.
-        self.settle()
-
     def type_text(self, text):
         for char in text:
             before = self._focused_text()
