@@ -41,6 +41,9 @@ def add_options(group):
     group.addoption("--wine", default="wine",
                     help='the launcher of the Windows program: "wine" (the default: the '
                          'Wine that fits the .exe), "wine64", or a path')
+    group.addoption("--wine-prefix-template", default=None,
+                    help="a Wine prefix made beforehand (wineboot) that each dpi's prefix is "
+                         "copied from, in hard links, instead of being made afresh")
     group.addoption("--win32-probe",
                     default=os.path.join(BUILD, "tests/win32/window_probe.exe"),
                     help="the window probe built with the .exe (default: the win64 preset's)")
@@ -117,6 +120,7 @@ class Win32Target(Target):
     launcher = None
     probe_exe = None
     bare_window = None
+    prefix_template = None
     _prefixes = {}  # dpi -> _Prefix
     _default_icon = {}  # "icon" -> the icon Wine gives a window without one
 
@@ -132,6 +136,7 @@ class Win32Target(Target):
         cls.program = config.getoption("--win32-program")
         cls.probe_exe = config.getoption("--win32-probe")
         cls.bare_window = config.getoption("--win32-bare-window")
+        cls.prefix_template = config.getoption("--wine-prefix-template")
         try:
             cls.launcher = find_launcher(config.getoption("--wine"))
         except FileNotFoundError:
@@ -152,7 +157,8 @@ class Win32Target(Target):
 
     @classmethod
     def prepare(cls, session, config, dpi):
-        wine = WinePrefixes(cls.launcher, os.path.join(session.tmp, f"wine-{dpi}"), session.env)
+        wine = WinePrefixes(cls.launcher, os.path.join(session.tmp, f"wine-{dpi}"), session.env,
+                            cls.prefix_template)
         env = wine.env(dpi)
         prefix = _Prefix(wine, env, Probe(cls.launcher, cls.probe_exe, env))
         cls._prefixes[dpi] = prefix

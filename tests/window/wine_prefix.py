@@ -2,6 +2,11 @@
 made on first use and kept for the session, since making one (wineboot)
 costs far more than anything a test then does in it.
 
+Where a prefix was made beforehand (a machine image that keeps one), each
+dpi's prefix is a copy of it in hard links instead: Wine replaces a
+registry file by a new one rather than writing into it, so the copies
+share only what no one writes.
+
 The display's dpi under Wine is the prefix's LogPixels. Wine reads it when
 its wineserver starts, so it is set while the prefix is made, before the
 prefix's wineserver is started for good (persistent: each program then
@@ -27,8 +32,9 @@ def find_launcher(name):
 
 
 class WinePrefixes:
-    def __init__(self, launcher, root, base_env):
+    def __init__(self, launcher, root, base_env, template=None):
         self.launcher = launcher
+        self.template = template
         self.root = Path(root)
         self.base_env = dict(base_env)
         self.wineserver = shutil.which("wineserver", path=base_env.get("PATH")) or \
@@ -56,8 +62,11 @@ class WinePrefixes:
                                stderr=subprocess.STDOUT, timeout=timeout, check=True)
 
         try:
-            run(self.launcher, "wineboot", "--init", timeout=300)
-            if dpi != 96:  # a new prefix has 96
+            if self.template:
+                run("cp", "-al", "--", str(self.template), str(prefix), timeout=300)
+            else:
+                run(self.launcher, "wineboot", "--init", timeout=300)
+            if dpi != 96 or self.template:  # a new prefix has 96
                 run(self.launcher, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
                     "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f", timeout=120)
             run(self.wineserver, "-w", timeout=120)
