@@ -51,7 +51,8 @@ def pytest_configure(config):
     for marker in ("soak: the long run of keys, with its memory growth",
                    "memcheck: the Qt program under valgrind's memcheck",
                    "deb: the .deb installed with apt, started as installed, removed",
-                   "one_dpi: runs at each program's first dpi only"):
+                   "one_dpi: runs at each program's first dpi only",
+                   "programs(*names): runs against these programs only"):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
     Win32Target.configure(config)
@@ -60,8 +61,10 @@ def pytest_configure(config):
 def pytest_generate_tests(metafunc):
     if "target" in metafunc.fixturenames or "window" in metafunc.fixturenames:
         one = metafunc.definition.get_closest_marker("one_dpi") is not None
+        only = metafunc.definition.get_closest_marker("programs")
         params = [pytest.param((cls, dpi), id=cls.id(dpi))
-                  for cls in TARGETS for dpi in (cls.dpis[:1] if one else cls.dpis)]
+                  for cls in TARGETS if not only or cls.name in only.args
+                  for dpi in (cls.dpis[:1] if one else cls.dpis)]
         metafunc.parametrize("_pass", params, scope="function")
 
 

@@ -114,7 +114,11 @@ class QtTarget(Target):
                 raise SessionError(f"the program ended ({self.proc.returncode}) before "
                                    f"{what} came up:\n{self.log()}")
             return condition()
-        return wait_until(checked, self.start_timeout, what)
+        try:
+            return wait_until(checked, self.start_timeout, what)
+        except SessionError as e:
+            raise SessionError(f"{e}; the program's windows: "
+                               f"{self.x.describe_windows(self.proc.pid)}\n{self.log()}") from None
 
     def _find_app(self):
         desktop = Atspi.get_desktop(0)

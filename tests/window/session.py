@@ -9,7 +9,9 @@ XInput sends real key and mouse events through XTEST, finds a program's
 window by its pid and reads the window's properties (size, hints, icon).
 
 Run as a program, it holds a session for one command:
-    /usr/bin/python3 tests/window/session.py [--no-window-manager] -- COMMAND...
+    /usr/bin/python3 tests/window/session.py [--no-window-manager] [--no-bus] -- COMMAND...
+With --no-bus the session bus points at a socket that does not exist, so a
+program starts as it does where no bus runs (Qt then tries none).
 """
 
 import argparse
@@ -50,8 +52,9 @@ def wait_until(condition, timeout, what, interval=0.02):
 
 
 class XSession:
-    def __init__(self, window_manager=True, screen="2560x2048x24"):
+    def __init__(self, window_manager=True, bus=True, screen="1280x1024x24"):
         self.window_manager = window_manager
+        self.bus = bus
         self.screen = screen
         self.tmp = tempfile.mkdtemp(prefix="tracklore-session-")
         self.opened_file = os.path.join(self.tmp, "opened")
@@ -88,27 +91,10 @@ class XSession:
             raise SessionError("Xvfb did not start: " + self._log("Xvfb"))
         env["DISPLAY"] = ":" + number
 
-        # A session bus, and on it the accessibility bus, started now (the
-        # bus activates its launcher) so that it is there when a program
-        # looks for it at start-up.
-        read_end, write_end = os.pipe()
-        self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
-                                    f"--print-address={write_end}"], env, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise SessionError("the session bus did not start: " + self._log("dbus-daemon"))
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                        "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, timeout=30)
-        reply = subprocess.run(["dbus-send", "--session", "--print-reply",
-                                "--dest=org.freedesktop.DBus", "/",
-                                "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                                "string:org.a11y.Bus"], env=env, check=True, timeout=30,
-                               capture_output=True, text=True).stdout
-        self._extra_pids += [int(w) for w in reply.split() if w.isdigit()]
+        if self.bus:
+            self._start_bus(env)
+        else:
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.tmp, "no-bus")
 
         # The desktop's opener of web addresses (Qt runs it, and so does
         # Wine's winebrowser), replaced by one that writes them down.
@@ -123,6 +109,30 @@ class XSession:
         if self.window_manager:
             self._spawn("openbox", ["openbox", "--sm-disable"], env)
             wait_until(self.x.window_manager_running, 30, "openbox to take over the screen")
+
+    def _start_bus(self, env):
+        """A session bus, and on it the accessibility bus, started now (the
+        bus activates its launcher) so that it is there when a program looks
+        for it at start-up."""
+        read_end, write_end = os.pipe()
+        self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
+                                    f"--print-address={write_end}"], env, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise SessionError("the session bus did not start: " + self._log("dbus-daemon"))
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                        "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, timeout=30)
+        # The launcher is the bus's child, not ours: it is ended by its pid.
+        reply = subprocess.run(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/",
+                                "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                "string:org.a11y.Bus"], env=env, check=True, timeout=30,
+                               capture_output=True, text=True).stdout
+        self._extra_pids += [int(w) for w in reply.split() if w.isdigit()]
 
     def _spawn(self, name, argv, env, **kw):
         log = open(os.path.join(self.tmp, name + ".log"), "wb")
@@ -367,6 +377,20 @@ class XInput:
                 continue
         return found
 
+    def describe_windows(self, pid):
+        """The windows of process `pid`, for failure reports."""
+        found = []
+        for w in self._walk(self.root):
+            try:
+                prop = w.get_full_property(self.atom("_NET_WM_PID"), Xatom.CARDINAL)
+                if prop and prop.value and prop.value[0] == pid:
+                    a = w.get_attributes()
+                    found.append(f"{w.id:#x} {self.window_name(w)!r} map_state={a.map_state}"
+                                 f"{' override-redirect' if a.override_redirect else ''}")
+            except Exception:
+                continue
+        return found
+
     def active_window(self):
         """The window the window manager has made active."""
         prop = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
@@ -411,9 +435,10 @@ class XInput:
 def main():
     parser = argparse.ArgumentParser(description="Runs a command in a private X session.")
     parser.add_argument("--no-window-manager", action="store_true")
+    parser.add_argument("--no-bus", action="store_true")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
-    session = XSession(window_manager=not args.no_window_manager).start()
+    session = XSession(window_manager=not args.no_window_manager, bus=not args.no_bus).start()
     try:
         return subprocess.run(args.command, env=session.env).returncode
     finally:
