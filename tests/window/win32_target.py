@@ -23,6 +23,7 @@ import time
 
 from Xlib import X
 from Xlib import display as xdisplay
+from Xlib.ext import xtest
 from Xlib.protocol import event
 
 from session import SessionError, wait_until
@@ -107,7 +108,7 @@ class Win32Target(Target):
     # stands as U+FFFD on both sides.
     lone_surrogate = "\ufffd"
     cannot_hold = {
-        "bad_input_paste_of_32767_digits_after_WD_then_Enter": (
+        "paste_of_32767_digits_after_WD_then_Enter": (
             "skip", "Wine's multi-line edit needs minutes to lay out one unbroken line of "
                     "32,765 characters (11 s for 10,000)"),
     }
@@ -244,12 +245,34 @@ class Win32Target(Target):
     # --- input ---------------------------------------------------------------------------
     def type_text(self, text):
         for char in text:
+            if 0x20 <= ord(char) <= 0x7E:
+                self.x.type_char(char)  # on the keyboard map
+                continue
             before = self._focused_text()
-            if self.x.type_char(char):
-                # The character had to go onto a spare keycode: Wine reads the
-                # new keyboard map when it takes the key, so the key must be
-                # in before that keycode changes again.
-                self._arrived(before, char)
+            self._type_on_spare_key(char)
+            # Wine reads the new keyboard map when it takes the key, so the
+            # key must be in before that key code changes again.
+            self._arrived(before, char)
+
+    _spare_keycode = None
+
+    def _type_on_spare_key(self, char):
+        """Types a character the keyboard map lacks on a key code of its
+        own. Wine gives a key code a virtual key only while its table of
+        them has room, which it fills from the lowest key code up, and never
+        gives code 8 one: so the lowest free code above 8, each time."""
+        d = self.x.d
+        if Win32Target._spare_keycode is None:
+            first = d.display.info.min_keycode
+            mapping = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
+            Win32Target._spare_keycode = next(
+                first + i for i, syms in enumerate(mapping) if i and not any(syms))
+        code = Win32Target._spare_keycode
+        sym = self.x.char_keysym(char)
+        d.change_keyboard_mapping(code, [(sym, sym)])
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
 
     def _focused_text(self):
         state = self._state()
