@@ -363,6 +363,13 @@ class Win32Target(Target):
         return {control: (read[control]["name"]["text"], read[control]["description"]["text"])
                 for control in ("Edit1", "Memo1", "RzURLLabel1") if control in read}
 
+    def accessible_roles(self):
+        """Control name -> the role number its accessible object gives."""
+        self.settle()
+        read = self._prefix.probe.ask("accessible")
+        return {control: read[control]["role"]["number"]
+                for control in ("Edit1", "Memo1", "RzURLLabel1") if control in read}
+
     def geometry(self):
         state = self._state()
         g = self.x.geometry(self.window)
