@@ -10,8 +10,8 @@ connection into the program's queue; then the probe waits until the window
 gets a repaint, which Windows hands out only when no input is left in the
 queue.
 
-The launcher is an option (--wine): "wine" runs whichever Wine fits the
-.exe, "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
+The launcher is an option (--wine): "wine", Debian's, which picks the
+Wine installed (wine32 where there is one), "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
 once per session (wine_prefix.py).
 """
 
@@ -40,8 +40,8 @@ _LONE_SURROGATE = re.compile("[\ud800-\udfff]")
 
 def add_options(group):
     group.addoption("--wine", default="wine",
-                    help='the launcher of the Windows program: "wine" (the default: the '
-                         'Wine that fits the .exe), "wine64", or a path')
+                    help='the launcher of the Windows program: "wine" (the default: '
+                         'Debian\'s, wine32 where installed), "wine64", or a path')
     group.addoption("--wine-prefix-template", default=None,
                     help="a Wine prefix made beforehand (wineboot) that each dpi's prefix is "
                          "copied from, in hard links, instead of being made afresh")
@@ -177,21 +177,24 @@ class Win32Target(Target):
 
     # --- start and end ------------------------------------------------------------------
     def _launch(self, program, caption):
-        self._log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
-        with open(self._log_path, "wb") as log:
+        """Starts a program in the prefix: its process and its window."""
+        log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
+        with open(log_path, "wb") as log:
             proc = subprocess.Popen([self.launcher, program], env=self._prefix.env,
                                     stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=subprocess.STDOUT)
 
         def window():
             if proc.poll() is not None:
-                raise SessionError(f"{program} ended ({proc.returncode}) before its window "
-                                   f"came up:\n{self.log()}")
+                with open(log_path, errors="replace") as printed:
+                    raise SessionError(f"{program} ended ({proc.returncode}) before its "
+                                       f"window came up:\n{printed.read()[-4000:]}")
             return self.x.find_window(proc.pid, caption)
-        return proc, wait_until(window, self.start_timeout, f"the window of {program}")
+        return proc, wait_until(window, self.start_timeout, f"the window of {program}"), log_path
 
     def start(self):
-        self.proc, self.window = self._launch(self.program, self.layout["window"]["caption"])
+        self.proc, self.window, self._log_path = self._launch(self.program,
+                                                              self.layout["window"]["caption"])
         self._pinger = _Pinger(self.session.env["DISPLAY"])
         # The window manager activates the new window; the program then puts
         # the focus on its first control, and only then do keys land.
@@ -394,7 +397,7 @@ class Win32Target(Target):
         if "icon" not in self._default_icon:
             if not self.bare_window or not os.path.isfile(self.bare_window):
                 raise SessionError(f"the bare window is not built ({self.bare_window})")
-            proc, window = self._launch(self.bare_window, "Bare window")
+            proc, window, _ = self._launch(self.bare_window, "Bare window")
             try:
                 self._default_icon["icon"] = self.x.geometry(window)["icon"]
             finally:
