@@ -124,6 +124,7 @@ class Win32Target(Target):
     prefix_template = None
     _prefixes = {}  # dpi -> _Prefix
     _default_icon = {}  # "icon" -> the icon Wine gives a window without one
+    _warmed_up = False
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
@@ -193,6 +194,18 @@ class Win32Target(Target):
         return proc, wait_until(window, self.start_timeout, f"the window of {program}"), log_path
 
     def start(self):
+        if not Win32Target._warmed_up:
+            # The first key Wine gets on a key code given a new character is
+            # lost, once an X session (seen with Wine 8.0 under Xvfb): a
+            # start of its own takes that loss.
+            Win32Target._warmed_up = True
+            self._start()
+            self._type_on_spare_key("\u00e9")
+            self.settle()
+            self.kill()
+        return self._start()
+
+    def _start(self):
         self.proc, self.window, self._log_path = self._launch(self.program,
                                                               self.layout["window"]["caption"])
         self._pinger = _Pinger(self.session.env["DISPLAY"])
