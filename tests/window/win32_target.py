@@ -16,7 +16,6 @@ once per session (wine_prefix.py).
 """
 
 import os
-import re
 import selectors
 import subprocess
 import time
@@ -33,10 +32,6 @@ from wine_prefix import WinePrefixes, find_launcher
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build/win64")
-
-# Half a surrogate pair, wherever it stands in a text.
-_LONE_SURROGATE = re.compile("[\ud800-\udfff]")
-
 
 def add_options(group):
     group.addoption("--wine", default="wine",
@@ -103,10 +98,9 @@ class Win32Target(Target):
     # Wine takes the display's dpi from the prefix (LogPixels), and the
     # program lays its window out for it itself.
     dpis = (96, 144, 192)
-    # The probe reads the UTF-16 code units exactly; the decoding core's
-    # lines come as UTF-8, which cannot carry half a surrogate pair, so it
-    # stands as U+FFFD on both sides.
-    lone_surrogate = "\ufffd"
+    # The probe reads the UTF-16 code units exactly: half a surrogate pair
+    # reads back as itself.
+    lone_surrogate = None
     cannot_hold = {
         "paste_of_32767_digits_after_WD_then_Enter": (
             "skip", "Wine's multi-line edit needs minutes to lay out one unbroken line of "
@@ -356,8 +350,7 @@ class Win32Target(Target):
 
     @staticmethod
     def _text_in(state, control):
-        text = state["controls"][control]["text"].replace("\r\n", "\n")
-        return _LONE_SURROGATE.sub("\ufffd", text)
+        return state["controls"][control]["text"].replace("\r\n", "\n")
 
     @staticmethod
     def _focus_in(state):
