@@ -106,10 +106,6 @@ class Win32Target(Target):
             "skip", "Wine's multi-line edit needs minutes to lay out one unbroken line of "
                     "32,765 characters (11 s for 10,000)"),
     }
-    # Wine turns what an X input method commits into an IME result, which
-    # reaches the edit as WM_IME_CHAR and then WM_CHAR; the compose input
-    # method of Xlib, which needs no server, commits it.
-    has_input_method = True
 
     program = None
     launcher = None
@@ -298,6 +294,9 @@ class Win32Target(Target):
                    f"{what!r} to reach {control}")
 
     def commit_text(self, text):
+        """Through Xlib's compose input method, which needs no server: Wine
+        turns what an X input method commits into an IME result, which
+        reaches the edit as WM_IME_CHAR and then WM_CHAR."""
         from qt_target import QtTarget, _compose_sequences
         if not hasattr(QtTarget, "_compose"):
             QtTarget._compose = _compose_sequences()
