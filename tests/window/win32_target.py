@@ -294,9 +294,10 @@ class Win32Target(Target):
                    f"{what!r} to reach {control}")
 
     def commit_text(self, text):
-        """Through Xlib's compose input method, which needs no server: Wine
-        turns what an X input method commits into an IME result, which
-        reaches the edit as WM_IME_CHAR and then WM_CHAR."""
+        """Through Xlib's compose input method, which needs no server: it
+        takes the keys of a compose sequence, and Wine, which reads keys
+        through the X input method, hands the program the committed
+        character."""
         from qt_target import QtTarget, _compose_sequences
         if not hasattr(QtTarget, "_compose"):
             QtTarget._compose = _compose_sequences()
