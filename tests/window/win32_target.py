@@ -10,9 +10,9 @@ connection into the program's queue; then the probe waits until the window
 gets a repaint, which Windows hands out only when no input is left in the
 queue.
 
-The launcher is an option (--wine): "wine", Debian's, which picks the
-Wine installed (wine32 where there is one), "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
-once per session (wine_prefix.py).
+The launcher is an option (--wine): "wine", Debian's, which picks the Wine
+installed (wine32 where there is one), or "wine64", the 64-bit one. Each
+dpi gets a Wine prefix of its own, made once per session (wine_prefix.py).
 """
 
 import os
