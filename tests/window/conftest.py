@@ -17,11 +17,13 @@ sys.path.insert(0, os.path.dirname(__file__))
 from qt_target import QtTarget  # noqa: E402
 from session import XSession  # noqa: E402
 from target import Tools  # noqa: E402
+import win32_target  # noqa: E402
+from win32_target import Win32Target  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Every program under test, each with its dpis.
-TARGETS = [QtTarget]
+TARGETS = [QtTarget, Win32Target]
 
 
 def pytest_addoption(parser):
@@ -37,6 +39,7 @@ def pytest_addoption(parser):
                     help="the decoding core's lines for a text (default: the dev preset's)")
     group.addoption("--layout-dump", default=os.path.join(ROOT, "build/dev/tests/lib/layout_dump"),
                     help="the form laid out at a dpi, as JSON (default: the dev preset's)")
+    win32_target.add_options(group)
     group.addoption("--artifacts", default=None,
                     help="a folder for a screenshot of the window of every case that fails")
     group.addoption("--soak-keys", type=int, default=1000,
@@ -54,6 +57,7 @@ def pytest_configure(config):
                    "programs(*names): runs against these programs only"):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
+    Win32Target.configure(config)
 
 
 def pytest_generate_tests(metafunc):

@@ -36,7 +36,8 @@ class Tools:
         out = subprocess.run([self.decode_lines], input=text.encode("utf-16-le", "surrogatepass"),
                              check=True, capture_output=True, timeout=30).stdout
         text = out.decode("utf-16-le", "surrogatepass")
-        text = "".join(lone_surrogate if "\ud800" <= c <= "\udfff" else c for c in text)
+        if lone_surrogate is not None:  # None: kept as it is
+            text = "".join(lone_surrogate if "\ud800" <= c <= "\udfff" else c for c in text)
         return text.split("\n")[:-1]
 
     @functools.lru_cache(maxsize=None)
