@@ -106,9 +106,8 @@ void CheckLayout(HWND form, UINT dpi, const std::string &step)
 {
     const auto controls = ControlsOf(form);
     Check(controls.size() == tracklore::form::kForm1Controls.size(),
-          step + ": the form has its " +
-              std::to_string(tracklore::form::kForm1Controls.size()) + " controls, found " +
-              std::to_string(controls.size()));
+          step + ": the form has its " + std::to_string(tracklore::form::kForm1Controls.size()) +
+              " controls, found " + std::to_string(controls.size()));
     const Layout layout = tracklore::form::LayOut(
         tracklore::form::Form1, tracklore::form::kForm1Controls, static_cast<int>(dpi));
 
@@ -116,8 +115,8 @@ void CheckLayout(HWND form, UINT dpi, const std::string &step)
     GetClientRect(form, &client);
     Check(client.right == layout.clientWidth && client.bottom == layout.clientHeight,
           step + ": a client area of " + std::to_string(layout.clientWidth) + "x" +
-              std::to_string(layout.clientHeight) + ", got " + std::to_string(client.right) +
-              "x" + std::to_string(client.bottom));
+              std::to_string(layout.clientHeight) + ", got " + std::to_string(client.right) + "x" +
+              std::to_string(client.bottom));
 
     for (const auto &[description, control] : controls) {
         const auto &placed = layout.Of(*description);
@@ -154,9 +153,9 @@ std::vector<HFONT> FontsOf(HWND form)
 void CheckDeleted(const std::vector<HFONT> &fonts, const std::string &step)
 {
     for (const HFONT font : fonts)
-        Check(GetObjectType(font) == 0,
-              step + ": the font " + std::to_string(reinterpret_cast<UINT_PTR>(font)) +
-                  " the controls had before is deleted");
+        Check(GetObjectType(font) == 0, step + ": the font " +
+                                            std::to_string(reinterpret_cast<UINT_PTR>(font)) +
+                                            " the controls had before is deleted");
 }
 
 // Each step: the dpi of the monitor the window moves to, and where Windows
