@@ -22,7 +22,6 @@
 #include <exception>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -141,21 +140,20 @@ void CheckLayout(HWND form, UINT dpi, const std::string &step)
     }
 }
 
-std::vector<HFONT> FontsOf(HWND form)
+// The font each control has, by the control's name.
+std::map<std::string, HFONT> FontsOf(HWND form)
 {
-    std::vector<HFONT> fonts;
+    std::map<std::string, HFONT> fonts;
     for (const auto &[description, control] : ControlsOf(form))
         if (const HFONT font = FontOf(control))
-            fonts.push_back(font);
+            fonts[Name(*description)] = font;
     return fonts;
 }
 
-void CheckDeleted(const std::vector<HFONT> &fonts, const std::string &step)
+void CheckDeleted(const std::map<std::string, HFONT> &fonts, const std::string &step)
 {
-    for (const HFONT font : fonts)
-        Check(GetObjectType(font) == 0, step + ": the font " +
-                                            std::to_string(reinterpret_cast<UINT_PTR>(font)) +
-                                            " the controls had before is deleted");
+    for (const auto &[name, font] : fonts)
+        Check(GetObjectType(font) == 0, step + ": the font " + name + " had before is deleted");
 }
 
 // Each step: the dpi of the monitor the window moves to, and where Windows
@@ -194,7 +192,7 @@ void Run()
         const RECT suggested{step.at.x, step.at.y, step.at.x + width - step.shortBy,
                              step.at.y + height - step.shortBy};
 
-        const std::vector<HFONT> before = FontsOf(form);
+        const auto before = FontsOf(form);
         SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
                      reinterpret_cast<LPARAM>(&suggested));
 
@@ -213,7 +211,7 @@ void Run()
         std::printf("%s\n", step.name);
     }
 
-    const std::vector<HFONT> last = FontsOf(form);
+    const auto last = FontsOf(form);
     DestroyWindow(form);
     CheckDeleted(last, "the window destroyed");
 }
