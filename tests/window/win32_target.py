@@ -10,8 +10,8 @@ connection into the program's queue; then the probe waits until the window
 gets a repaint, which Windows hands out only when no input is left in the
 queue.
 
-The launcher is an option (--wine): "wine" runs whichever Wine fits the
-.exe, "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
+The launcher is an option (--wine): "wine", Debian's, which picks the
+Wine installed (wine32 where there is one), "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
 once per session (wine_prefix.py).
 """
 
@@ -23,6 +23,7 @@ import time
 
 from Xlib import X
 from Xlib import display as xdisplay
+from Xlib.ext import xtest
 from Xlib.protocol import event
 
 from session import SessionError, wait_until
@@ -39,8 +40,8 @@ _LONE_SURROGATE = re.compile("[\ud800-\udfff]")
 
 def add_options(group):
     group.addoption("--wine", default="wine",
-                    help='the launcher of the Windows program: "wine" (the default: the '
-                         'Wine that fits the .exe), "wine64", or a path')
+                    help='the launcher of the Windows program: "wine" (the default: '
+                         'Debian\'s, wine32 where installed), "wine64", or a path')
     group.addoption("--wine-prefix-template", default=None,
                     help="a Wine prefix made beforehand (wineboot) that each dpi's prefix is "
                          "copied from, in hard links, instead of being made afresh")
@@ -107,7 +108,7 @@ class Win32Target(Target):
     # stands as U+FFFD on both sides.
     lone_surrogate = "\ufffd"
     cannot_hold = {
-        "bad_input_paste_of_32767_digits_after_WD_then_Enter": (
+        "paste_of_32767_digits_after_WD_then_Enter": (
             "skip", "Wine's multi-line edit needs minutes to lay out one unbroken line of "
                     "32,765 characters (11 s for 10,000)"),
     }
@@ -176,21 +177,24 @@ class Win32Target(Target):
 
     # --- start and end ------------------------------------------------------------------
     def _launch(self, program, caption):
-        self._log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
-        with open(self._log_path, "wb") as log:
+        """Starts a program in the prefix: its process and its window."""
+        log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
+        with open(log_path, "wb") as log:
             proc = subprocess.Popen([self.launcher, program], env=self._prefix.env,
                                     stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=subprocess.STDOUT)
 
         def window():
             if proc.poll() is not None:
-                raise SessionError(f"{program} ended ({proc.returncode}) before its window "
-                                   f"came up:\n{self.log()}")
+                with open(log_path, errors="replace") as printed:
+                    raise SessionError(f"{program} ended ({proc.returncode}) before its "
+                                       f"window came up:\n{printed.read()[-4000:]}")
             return self.x.find_window(proc.pid, caption)
-        return proc, wait_until(window, self.start_timeout, f"the window of {program}")
+        return proc, wait_until(window, self.start_timeout, f"the window of {program}"), log_path
 
     def start(self):
-        self.proc, self.window = self._launch(self.program, self.layout["window"]["caption"])
+        self.proc, self.window, self._log_path = self._launch(self.program,
+                                                              self.layout["window"]["caption"])
         self._pinger = _Pinger(self.session.env["DISPLAY"])
         # The window manager activates the new window; the program then puts
         # the focus on its first control, and only then do keys land.
@@ -244,12 +248,34 @@ class Win32Target(Target):
     # --- input ---------------------------------------------------------------------------
     def type_text(self, text):
         for char in text:
+            if 0x20 <= ord(char) <= 0x7E:
+                self.x.type_char(char)  # on the keyboard map
+                continue
             before = self._focused_text()
-            if self.x.type_char(char):
-                # The character had to go onto a spare keycode: Wine reads the
-                # new keyboard map when it takes the key, so the key must be
-                # in before that keycode changes again.
-                self._arrived(before, char)
+            self._type_on_spare_key(char)
+            # Wine reads the new keyboard map when it takes the key, so the
+            # key must be in before that key code changes again.
+            self._arrived(before, char)
+
+    _spare_keycode = None
+
+    def _type_on_spare_key(self, char):
+        """Types a character the keyboard map lacks on a key code of its
+        own. Wine gives a key code a virtual key only while its table of
+        them has room, which it fills from the lowest key code up, and never
+        gives code 8 one: so the lowest free code above 8, each time."""
+        d = self.x.d
+        if Win32Target._spare_keycode is None:
+            first = d.display.info.min_keycode
+            mapping = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
+            Win32Target._spare_keycode = next(
+                first + i for i, syms in enumerate(mapping) if i and not any(syms))
+        code = Win32Target._spare_keycode
+        sym = self.x.char_keysym(char)
+        d.change_keyboard_mapping(code, [(sym, sym)])
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
 
     def _focused_text(self):
         state = self._state()
@@ -340,6 +366,13 @@ class Win32Target(Target):
         return {control: (read[control]["name"]["text"], read[control]["description"]["text"])
                 for control in ("Edit1", "Memo1", "RzURLLabel1") if control in read}
 
+    def accessible_roles(self):
+        """Control name -> the role number its accessible object gives."""
+        self.settle()
+        read = self._prefix.probe.ask("accessible")
+        return {control: read[control]["role"]["number"]
+                for control in ("Edit1", "Memo1", "RzURLLabel1") if control in read}
+
     def geometry(self):
         state = self._state()
         g = self.x.geometry(self.window)
@@ -364,7 +397,7 @@ class Win32Target(Target):
         if "icon" not in self._default_icon:
             if not self.bare_window or not os.path.isfile(self.bare_window):
                 raise SessionError(f"the bare window is not built ({self.bare_window})")
-            proc, window = self._launch(self.bare_window, "Bare window")
+            proc, window, _ = self._launch(self.bare_window, "Bare window")
             try:
                 self._default_icon["icon"] = self.x.geometry(window)["icon"]
             finally:
