@@ -15,10 +15,10 @@ import subprocess
 
 import pytest
 
+pytestmark = pytest.mark.programs("win32")
 
-def test_win32_dpi_change_lays_out_anew_and_deletes_the_old_fonts(target, tmp_path):
-    if target.name != "win32":
-        pytest.skip("the Windows program's own code, in a Windows test program")
+
+def test_dpi_change_lays_out_anew_and_deletes_the_old_fonts(target, tmp_path):
     program = os.path.join(os.path.dirname(target.probe_exe), "dpi_change_test.exe")
     if not os.path.isfile(program):
         pytest.skip(f"the test program is not built ({program}); build the win64 preset")
