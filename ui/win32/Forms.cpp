@@ -257,8 +257,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ACTIVATE:
-        // Instead of the default, which gives the focus to the form itself;
-        // IsDialogMessage keeps the focus only for a real dialog.
+        // Instead of the default, which gives the focus to the form itself.
+        // Only a dialog's own window procedure keeps the focus across
+        // deactivation; IsDialogMessage does not.
         if (LOWORD(wParam) == WA_INACTIVE) {
             const HWND focus = GetFocus();
             if (focus && IsChild(handle_, focus))
