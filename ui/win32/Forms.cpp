@@ -3,8 +3,6 @@
 #include "Dpi.h"
 #include "form_layout.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -43,22 +41,6 @@ std::u16string_view InstalledFamily(std::span<const std::u16string_view> familie
     }
     ReleaseDC(nullptr, screen);
     return chosen;
-}
-
-bool IsSingleLineEdit(HWND control)
-{
-    wchar_t className[16];
-    return GetClassNameW(control, className, static_cast<int>(std::size(className))) > 0 &&
-           lstrcmpiW(className, WC_EDITW) == 0 &&
-           (GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) == 0;
-}
-
-// By its own style: before the form first shows, no control counts as
-// visible to IsWindowVisible.
-bool HasTabStop(HWND control)
-{
-    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-    return (style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE);
 }
 
 // The panel's controls too: EnumChildWindows walks every level.
@@ -243,59 +225,11 @@ void TForm::LayOut(UINT dpi)
     }
 }
 
-bool TForm::IsDialogKey(const MSG &message)
-{
-    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB)
-        return false;
-    if (message.hwnd != handle_ && !IsChild(handle_, message.hwnd))
-        return false;
-    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
-        return false;
-
-    HWND from = message.hwnd == handle_ ? nullptr : message.hwnd;
-    while (from && GetParent(from) != handle_)
-        from = GetParent(from);
-    if (const HWND next = NextTabStop(from, GetKeyState(VK_SHIFT) >= 0)) {
-        SetFocus(next);
-        if (IsSingleLineEdit(next))
-            SendMessageW(next, EM_SETSEL, 0, -1);
-    }
-    // Used even when there was nowhere to go: a Tab never reaches a control.
-    return true;
-}
-
-// The next (or previous) control with a tab stop after `from`, wrapping
-// around; from none, the first (or last).
-HWND TForm::NextTabStop(HWND from, bool forward) const
-{
-    HWND first = nullptr, last = nullptr, before = nullptr, after = nullptr;
-    bool passed = false;
-    for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (child == from) {
-            passed = true;
-            continue;
-        }
-        if (!HasTabStop(child))
-            continue;
-        if (!first)
-            first = child;
-        last = child;
-        if (!passed)
-            before = child;
-        else if (!after)
-            after = child;
-    }
-    if (!from)
-        return forward ? first : last;
-    if (forward)
-        return after ? after : first;
-    return before ? before : last;
-}
-
 void TForm::RestoreFocus() const
 {
-    const HWND control =
-        activeControl_ && IsWindow(activeControl_) ? activeControl_ : NextTabStop(nullptr, true);
+    const HWND control = activeControl_ && IsWindow(activeControl_)
+                             ? activeControl_
+                             : GetNextDlgTabItem(handle_, nullptr, FALSE);
     if (control)
         SetFocus(control);
 }
@@ -324,6 +258,8 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ACTIVATE:
         // Instead of the default, which gives the focus to the form itself.
+        // Only a dialog's own window procedure keeps the focus across
+        // deactivation; IsDialogMessage does not.
         if (LOWORD(wParam) == WA_INACTIVE) {
             const HWND focus = GetFocus();
             if (focus && IsChild(handle_, focus))

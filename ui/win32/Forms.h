@@ -44,11 +44,11 @@ HFONT CreateFormFont(const form::Font &font, int pixelHeight);
 const wchar_t *PanelClass();
 
 // A top-level window with a fixed single border, a system menu and a minimise
-// button, at the desktop's default place, with the keyboard handling of a
-// dialog: Tab and Shift+Tab move between the controls that have a tab stop,
-// in the order they were created, and entering a single-line edit by keyboard
-// selects its text. It does this itself rather than through IsDialogMessage,
-// which would keep Enter and Escape from the edit controls. It draws at the
+// button, at the desktop's default place. Its message loop hands its messages
+// to IsDialogMessage, so Tab and Shift+Tab move between the controls that
+// have a tab stop, in the order they were created, and entering a
+// single-line edit by keyboard selects its text; a control that wants Enter
+// or Escape for itself says so in its answer to WM_GETDLGCODE. It draws at the
 // dpi of the monitor it is on: the description scaled, laid out anew when it
 // moves to a monitor of another dpi.
 class TForm {
@@ -59,10 +59,6 @@ class TForm {
 
     HWND Handle() const { return handle_; }
     void Show(int showCommand) const;
-
-    // For the message loop, before it translates a message: true when the
-    // form used it to move the focus, so that it must go no further.
-    bool IsDialogKey(const MSG &message);
 
   protected:
     // Creates the window, hidden and still without controls.
@@ -88,7 +84,6 @@ class TForm {
 
   private:
     static LRESULT CALLBACK Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND NextTabStop(HWND from, bool forward) const;
     void RestoreFocus() const;
 
     struct Created {

@@ -54,7 +54,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
         while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
             if (got == -1)
                 return 1;
-            if (form1.IsDialogKey(message))
+            // Tab and Shift+Tab, and whatever else a dialog does with keys.
+            if (IsDialogMessageW(form1.Handle(), &message))
                 continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);

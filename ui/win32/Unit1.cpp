@@ -38,6 +38,13 @@ class MemoLines final : public ResultLines {
     HWND memo_;
 };
 
+// The key of a key-down that the dialog manager asks a control about, else 0.
+WPARAM KeyDownAsked(LPARAM lParam)
+{
+    const auto *asked = reinterpret_cast<const MSG *>(lParam);
+    return asked && asked->message == WM_KEYDOWN ? asked->wParam : 0;
+}
+
 } // namespace
 
 TForm1::TForm1() : TForm(form::Form1)
@@ -50,7 +57,9 @@ TForm1::TForm1() : TForm(form::Form1)
         DWORD exStyle;
     };
     std::array parts{
-        Part{&form::Memo1, &TForm1::Memo1, WC_EDITW, ES_MULTILINE | ES_AUTOVSCROLL,
+        // ES_WANTRETURN: under the dialog manager Enter breaks the line only
+        // with it.
+        Part{&form::Memo1, &TForm1::Memo1, WC_EDITW, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
              WS_EX_CLIENTEDGE},
         Part{&form::Edit1, &TForm1::Edit1, WC_EDITW, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
         Part{&form::RzStatusBar1, &TForm1::RzStatusBar1, PanelClass(), 0, 0},
@@ -73,6 +82,7 @@ TForm1::TForm1() : TForm(form::Form1)
 
     const auto self = reinterpret_cast<DWORD_PTR>(this);
     SetWindowSubclass(Edit1, Edit1Proc, 0, self);
+    SetWindowSubclass(Memo1, Memo1Proc, 0, self);
     SetWindowSubclass(RzURLLabel1, RzURLLabel1Proc, 0, self);
 
     Announce(Edit1, form::kEdit1Accessible, ROLE_SYSTEM_TEXT);
@@ -128,12 +138,46 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK TForm1::Edit1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                    UINT_PTR, DWORD_PTR form)
 {
-    if (message == WM_CHAR) {
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // Enter and Escape are characters of the field, which decode like
+        // any other, not the dialog manager's OK and Cancel.
+        const LRESULT code = DefSubclassProc(window, message, wParam, lParam);
+        const WPARAM key = KeyDownAsked(lParam);
+        return key == VK_RETURN || key == VK_ESCAPE ? code | DLGC_WANTMESSAGE : code;
+    }
+    case WM_CHAR: {
         auto key = static_cast<wchar_t>(wParam);
         reinterpret_cast<TForm1 *>(form)->Edit1KeyPress(window, key);
-    } else if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, Edit1Proc, 0);
+        break;
     }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, Edit1Proc, 0);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm1::Memo1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_GETDLGCODE) {
+        // A multi-line edit wants every key. Tab goes to the dialog manager
+        // all the same, to move the focus, and so does Escape, which a
+        // multi-line edit in a dialog would answer by closing the window; the
+        // dialog manager's Cancel finds no button here and does nothing.
+        // Entered by keyboard, the area keeps its caret where it was: only
+        // the field selects its text.
+        LRESULT code = DefSubclassProc(window, message, wParam, lParam) & ~DLGC_HASSETSEL;
+        const WPARAM key = KeyDownAsked(lParam);
+        if (key == VK_TAB || key == VK_ESCAPE)
+            code &= ~DLGC_WANTMESSAGE;
+        return code;
+    }
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(window, Memo1Proc, 0);
     return DefSubclassProc(window, message, wParam, lParam);
 }
 

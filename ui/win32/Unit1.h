@@ -24,6 +24,8 @@ class TForm1 final : public TForm {
 
     static LRESULT CALLBACK Edit1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                       UINT_PTR id, DWORD_PTR form);
+    static LRESULT CALLBACK Memo1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR form);
     static LRESULT CALLBACK RzURLLabel1Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR form);
 
