@@ -1,6 +1,5 @@
 """Offline after a first visit, installable, and replaced by a new build."""
 
-import os
 import re
 import subprocess
 
@@ -57,11 +56,10 @@ def test_installable_and_works_with_the_server_stopped(browser, origin, native_l
 def second_site(source, artifacts):
     """The same sources built again with another website address."""
     build = artifacts.parent / "second-build"
-    env = dict(os.environ, NODE_PATH="/usr/share/nodejs")
     subprocess.run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
                     f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
-                   check=True, capture_output=True, env=env)
-    subprocess.run(["cmake", "--build", str(build), "-j2"], check=True, capture_output=True, env=env)
+                   check=True, capture_output=True)
+    subprocess.run(["cmake", "--build", str(build), "-j2"], check=True, capture_output=True)
     return build / "site"
 
 
