@@ -1,6 +1,7 @@
 """The core in WebAssembly, through the page's own loader, against the
 native core: the same lines, code unit for code unit."""
 
+import gzip
 import random
 
 import pytest
@@ -104,3 +105,14 @@ def test_ten_thousand_random_texts_decode_as_natively(page, native_lines):
     theirs = native_lines(texts)
     differing = [(t, o, n) for t, o, n in zip(texts, ours, theirs) if o != n]
     assert not differing, f"{len(differing)} texts differ, the first: {differing[0]}"
+
+
+# The site's code: what a visit must load before the page works. The icons
+# are pictures, outside the budget.
+CODE = ["index.html", "form1.css", "tracklore.js", "tracklore.wasm", "manifest.webmanifest", "sw.js"]
+
+
+def test_site_code_is_at_most_60_kb_gzipped(site):
+    sizes = {name: len(gzip.compress((site / name).read_bytes(), 9, mtime=0)) for name in CODE}
+    assert sum(sizes.values()) <= 60 * 1024, sizes
+    assert sorted(p.name for p in site.iterdir() if p.is_file()) == sorted(CODE)
