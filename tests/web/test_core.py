@@ -61,13 +61,17 @@ Tracklore.ready.then(async () => {
     out.push(lines === null ? null
              : lines.map((line) => Array.from({ length: line.length }, (_, i) => line.charCodeAt(i))));
   }
-  done(out);
+  done([out, Tracklore.traps]);
 });
 """
 
 
 def page_lines(page, models):
-    return page.execute_async_script(PAGE_LINES, models)
+    """The page core's lines; every failure contained inside the core, as
+    the C++ decode run catches it, none left to trap."""
+    lines, traps = page.execute_async_script(PAGE_LINES, models)
+    assert traps == 0, "the core trapped: its failures escape the decode run"
+    return lines
 
 
 @pytest.mark.parametrize("model", [m for _, m in MODELS], ids=[i for i, _ in MODELS])

@@ -7,7 +7,10 @@
   const edit = document.getElementById('Edit1');
   const memo = document.getElementById('Memo1');
 
+  let module = null;
   let core = null;
+  let starting = null; // the instance on its way
+  let traps = 0; // runs the core could not contain itself
   let lines = null; // the run's lines, from the core's first clear on
   let waiting = null; // text typed on before the core had loaded
 
@@ -34,9 +37,18 @@
     },
   };
 
+  async function start() {
+    const instance = await WebAssembly.instantiate(module, imports);
+    instance.exports._initialize();
+    core = instance.exports;
+    if (waiting !== null) decode(waiting);
+    waiting = null;
+  }
+
   // The decode run: the lines for `text`, or null if the run never started.
-  // A failure stops the run and keeps the lines appended so far, as in the
-  // window; the core already contains its own, and this catches a trap.
+  // The core contains its own failures. Should it trap all the same (out of
+  // memory), the lines so far stay, as in the window, and a fresh instance
+  // takes the next key, since a trapped one may be left in any state.
   function decodeLines(text) {
     lines = null;
     try {
@@ -47,7 +59,9 @@
         core.tracklore_decode();
       }
     } catch (failure) {
-      // Dropped, like every failure of a run.
+      traps++;
+      core = null;
+      starting = start();
     }
     return lines;
   }
@@ -116,17 +130,25 @@
 
   const ready = (async () => {
     const response = await fetch('tracklore.wasm');
-    const { instance } = await WebAssembly.instantiate(await response.arrayBuffer(), imports);
-    const exports = instance.exports;
-    exports._initialize();
-    core = exports;
-    if (waiting !== null) decode(waiting);
-    waiting = null;
+    module = await WebAssembly.compile(await response.arrayBuffer());
+    starting = start();
+    await starting;
     document.documentElement.dataset.ready = '';
   })();
 
-  // For the tests and the benchmark: the core's lines for any text.
-  window.Tracklore = Object.freeze({ ready, decodeLines: (text) => ready.then(() => decodeLines(text)) });
+  // For the tests and the benchmark: the core's lines for any text, and how
+  // many runs ended in a trap.
+  window.Tracklore = Object.freeze({
+    ready,
+    decodeLines: async (text) => {
+      await ready;
+      await starting;
+      return decodeLines(text);
+    },
+    get traps() {
+      return traps;
+    },
+  });
 
   // Offline after the first visit. A new build's worker takes over at once;
   // a page nobody has typed into yet then shows the new build.
