@@ -114,11 +114,33 @@ _NAMED_KEYS = {
     "Control_L": ("Control", "ControlLeft", 17, ""),
     "Alt_L": ("Alt", "AltLeft", 18, ""),
 }
+_NAMED_KEYS["F4"] = ("F4", "F4", 115, "")
 _MODIFIERS = {"alt": 1, "ctrl": 2, "meta": 4, "shift": 8}
+# xdotool's names of punctuation keys: (character, code, Windows virtual key).
+_PUNCTUATION = {
+    "space": (" ", "Space", 32),
+    "minus": ("-", "Minus", 189),
+    "equal": ("=", "Equal", 187),
+    "bracketleft": ("[", "BracketLeft", 219),
+    "bracketright": ("]", "BracketRight", 221),
+    "backslash": ("\\", "Backslash", 220),
+    "semicolon": (";", "Semicolon", 186),
+    "apostrophe": ("'", "Quote", 222),
+    "grave": ("`", "Backquote", 192),
+    "comma": (",", "Comma", 188),
+    "period": (".", "Period", 190),
+    "slash": ("/", "Slash", 191),
+}
 
 
 def _character_key(character):
-    """DevTools' key for a character typed on a US keyboard."""
+    """DevTools' key for a character typed on a US keyboard, or for a
+    punctuation key by xdotool's name."""
+    if character in _PUNCTUATION:
+        return _PUNCTUATION[character]
+    for punctuation in _PUNCTUATION.values():
+        if character == punctuation[0]:
+            return punctuation
     if character.isascii() and character.isalpha():
         return character, "Key" + character.upper(), ord(character.upper())
     if character.isascii() and character.isdigit():

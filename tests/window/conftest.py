@@ -17,11 +17,12 @@ sys.path.insert(0, os.path.dirname(__file__))
 from qt_target import QtTarget  # noqa: E402
 from session import XSession  # noqa: E402
 from target import Tools  # noqa: E402
+from web_target import WebTarget  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Every program under test, each with its dpis.
-TARGETS = [QtTarget]
+TARGETS = [QtTarget, WebTarget]
 
 
 def pytest_addoption(parser):
@@ -52,6 +53,7 @@ def pytest_configure(config):
                    "programs(*names): runs against these programs only"):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
+    WebTarget.site = config.getoption("--web-site")
 
 
 def pytest_generate_tests(metafunc):

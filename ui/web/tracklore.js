@@ -136,8 +136,8 @@
     document.documentElement.dataset.ready = '';
   })();
 
-  // For the tests and the benchmark: the core's lines for any text, and how
-  // many runs ended in a trap.
+  // For the tests and the benchmark: the core's lines for any text, how many
+  // runs ended in a trap, and the core's memory.
   window.Tracklore = Object.freeze({
     ready,
     decodeLines: async (text) => {
@@ -147,6 +147,9 @@
     },
     get traps() {
       return traps;
+    },
+    get memoryBytes() {
+      return core === null ? 0 : core.memory.buffer.byteLength;
     },
   });
 
