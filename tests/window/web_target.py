@@ -7,6 +7,7 @@ pixels, the browser draws each as dpi/96 device pixels, and the places read
 back are in device pixels, as the window's are at that dpi.
 """
 
+import base64
 import os
 import sys
 
@@ -96,6 +97,11 @@ class WebTarget(Target):
             return self.driver.execute_script("return document.readyState") == "complete"
         except Exception:  # a crashed tab answers nothing
             return False
+
+    def screenshot(self, path):
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot))
 
     # --- input ------------------------------------------------------------------------
     def _css_point(self, control):
