@@ -1,6 +1,7 @@
 # The packages, built by CPack in a build folder: on Linux the Debian package
 # (`cpack -G DEB`), on Windows a zip of the program with its licence and a
-# readme. Both come out byte for byte the same from two builds of one commit.
+# readme, for the web a zip of the site. Each comes out byte for byte the same
+# from two builds of one commit.
 set(CPACK_PACKAGE_NAME tracklore)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tracklore developers")
@@ -16,7 +17,13 @@ file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 
-if(WIN32)
+if(EMSCRIPTEN)
+    # The site alone, with index.html at the zip's top level: unpacked into
+    # any folder of a static host, it is served as it is.
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_PACKAGE_FILE_NAME tracklore-${PROJECT_VERSION}-web)
+elseif(WIN32)
     # Windows' own "Extract All" already makes a folder named after the zip,
     # so the files sit at the zip's top level rather than in a second folder.
     set(CPACK_GENERATOR ZIP)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace tracklore {
@@ -49,8 +50,8 @@ void DecodeWDModel(std::u16string_view model, ResultLines &lines)
 
     // Every digit of the model counts, wherever it stands, shown as gathered.
     std::u16string digits;
-    std::ranges::copy_if(model, std::back_inserter(digits),
-                         [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    std::copy_if(model.begin(), model.end(), std::back_inserter(digits),
+                 [](char16_t c) { return c >= u'0' && c <= u'9'; });
     lines.Append(Concat({u"硬盘容量："sv, digits, u"GB"sv}));
 
     // The two letters sit right after the prefix and as many characters as

@@ -19,11 +19,12 @@ from session import XSession  # noqa: E402
 from target import Tools  # noqa: E402
 import win32_target  # noqa: E402
 from win32_target import Win32Target  # noqa: E402
+from web_target import WebTarget  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Every program under test, each with its dpis.
-TARGETS = [QtTarget, Win32Target]
+TARGETS = [QtTarget, Win32Target, WebTarget]
 
 
 def pytest_addoption(parser):
@@ -58,6 +59,7 @@ def pytest_configure(config):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
     Win32Target.configure(config)
+    WebTarget.site = config.getoption("--web-site")
 
 
 def pytest_generate_tests(metafunc):

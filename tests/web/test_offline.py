@@ -1,0 +1,80 @@
+"""Offline after a first visit, installable, and replaced by a new build."""
+
+import re
+import subprocess
+
+import pytest
+
+import webpage
+from test_core import to_units
+from test_page import memo_units
+
+SECOND_WEBSITE = "https://second-build.tracklore.invalid/"
+
+
+@pytest.fixture
+def origin(site, tmp_path):
+    """The site on an origin of its own, so that no other test's worker is
+    there; the test may stop the server or replace the files."""
+    folder = webpage.copy_site(site, tmp_path / "site")
+    server = webpage.Server(folder)
+    server.folder = folder
+    yield server
+    try:
+        server.stop()
+    except OSError:
+        pass
+
+
+def controlled(driver):
+    return driver.execute_script("return navigator.serviceWorker.controller !== null")
+
+
+def visit_until_controlled(driver, url):
+    webpage.open_page(driver, url)
+    driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+    webpage.wait_for(lambda: controlled(driver), "the service worker to take over the page")
+
+
+def cache_names(driver):
+    return driver.execute_async_script("caches.keys().then(arguments[0])")
+
+
+def test_installable_and_works_with_the_server_stopped(browser, origin, native_lines):
+    visit_until_controlled(browser, origin.url)
+    assert browser.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"] == []
+    origin.stop()
+    browser.refresh()
+    webpage.wait_ready(browser)
+    browser.execute_script("document.getElementById('Edit1').focus()")
+    webpage.type_text(browser, "ST3500418AS")
+    webpage.press(browser, "Return")
+    assert memo_units(browser) == native_lines([to_units("ST3500418AS")])[0]
+
+
+@pytest.fixture(scope="session")
+def second_site(source, artifacts):
+    """The same sources built again with another website address."""
+    build = artifacts.parent / "second-build"
+    subprocess.run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
+                    f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
+                   check=True, capture_output=True)
+    subprocess.run(["cmake", "--build", str(build), "-j2"], check=True, capture_output=True)
+    return build / "site"
+
+
+def test_second_build_replaces_the_first_after_a_reload(browser, origin, site, second_site):
+    visit_until_controlled(browser, origin.url)
+    first_caches = cache_names(browser)
+    assert len(first_caches) == 1
+    link = "return document.getElementById('RzURLLabel1').href"
+    assert browser.execute_script(link) != SECOND_WEBSITE
+
+    webpage.copy_site(second_site, origin.folder)
+    second_cache = re.search(r"const cacheName = '([^']+)'", (second_site / "sw.js").read_text()).group(1)
+    assert [second_cache] != first_caches, "a new build must have a new cache name"
+    browser.refresh()
+    webpage.wait_for(lambda: browser.execute_script(link) == SECOND_WEBSITE,
+                     "the page to show the second build's link")
+    webpage.wait_ready(browser)
+    assert cache_names(browser) == [second_cache]
