@@ -9,7 +9,8 @@
 #   --write    keep what the guest writes to its disk; without it the disk
 #              is booted with -snapshot and every run sees the image unchanged
 #   TAG=FOLDER shared as 9p with that mount tag, seen in the guest as /mnt/TAG
-# Exit status: qemu's, or 124 when the time ran out.
+# Exit status: qemu's, or 124 when the time ran out. A kernel panic ends the
+# run at once (panic=1 and -no-reboot) rather than at the time-out.
 set -euo pipefail
 image=$1 seconds=$2 serial=$3
 shift 3
@@ -33,6 +34,6 @@ exec timeout --kill-after=30 "$seconds" qemu-system-x86_64 \
     -machine q35 -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4096 \
     -display none -monitor none -serial "file:$serial" -no-reboot -nic none \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-    -append "console=ttyS0 root=/dev/vda rw quiet init=/usr/local/sbin/tracklore-init" \
+    -append "console=ttyS0 root=/dev/vda rw quiet panic=1 init=/usr/local/sbin/tracklore-init" \
     -drive "file=$image/root.img,if=virtio,format=raw" "${snapshot[@]}" \
     "${shares[@]}" </dev/null

@@ -43,7 +43,7 @@ mmdebstrap --variant=apt --architectures=amd64,i386 --include="$packages" \
         cp "$out"/root/boot/initrd.img-* "$out/initrd.img"
         chmod 644 "$out/vmlinuz" "$out/initrd.img"
         echo "Guest disk: mke2fs, 8 GB sparse"
-        mke2fs -q -t ext4 -L guest -d "$out/root" "$out/root.img" 8G
+        mke2fs -q -t ext4 -L guest -d "$out/root" "$out/root.img" 8G >/dev/null
         rm -rf "$out/root"
     ' build "$out" "$here/init" ||
     { tail -n 30 "$out/mmdebstrap.log" >&2; exit 1; }
