@@ -7,12 +7,17 @@ set -euo pipefail
 build=$1
 runs=${2:-15}
 keys=${3:-2000}
-# shellcheck source=../../tests/lib/xsession.sh
-. "$(dirname "${BASH_SOURCE[0]}")/../../tests/lib/xsession.sh"
+# In a private X server of its own, with no window manager and no session
+# bus, as the figures were always taken: the script runs itself again
+# inside one.
+if [ -z "${TRACKLORE_BENCH_SESSION:-}" ]; then
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../tests/window/session.py" \
+        --no-window-manager --no-bus -- \
+        env TRACKLORE_BENCH_SESSION=1 bash "${BASH_SOURCE[0]}" "$@"
+fi
 
 bare=$build/bench/window/bare_window
 tracklore=$build/ui/qt/tracklore
-xs_start
 
 startup=$("$build/bench/window/window_startup" "$runs" "$bare" -- "$tracklore")
 value() { # program, key, text

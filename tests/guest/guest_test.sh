@@ -7,11 +7,15 @@
 # (in_guest.sh) found. The guest's disk is booted as a snapshot: no run
 # changes the image.
 #
-# usage: guest_test.sh RUN_FOLDER SECONDS WEBSITE_URL TRACKLORE_EXE BARE_WINDOW_EXE DECODE_LINES
+# usage: guest_test.sh RUN_FOLDER SECONDS FILE...
 #   SECONDS  bound on the guest's run; past it the emulator is ended
+#   FILE     copied into the run folder's bin/: the .exe, its window probe and
+#            bare window, the host build's decode_lines and layout_dump
+# Arguments for pytest in the guest may follow in GUEST_PYTEST_ARGS, such as
+# -k to pick cases.
 set -euo pipefail
-run=$1 seconds=$2 website=$3
-shift 3
+run=$1 seconds=$2
+shift 2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source=$(cd "$here/../.." && pwd)
 
@@ -21,7 +25,7 @@ rm -rf "$run"
 mkdir -p "$run/bin"
 for file in "$@"; do cp "$file" "$run/bin/"; done
 cat >"$run/job" <<JOB
-exec bash /mnt/src/tests/guest/in_guest.sh /mnt/share '$website'
+exec bash /mnt/src/tests/guest/in_guest.sh /mnt/share ${GUEST_PYTEST_ARGS:-}
 JOB
 
 echo "Booting the guest (image $image), for at most $seconds s"
@@ -42,7 +46,7 @@ if [ "$job_status" = none ]; then
     fi
 else
     echo "FAIL: the guest's run failed (status $job_status); its failing cases:" >&2
-    grep -E '^(FAIL|failed in the guest)' "$run/job.log" | sed 's/^/  /' >&2 || true
+    grep -E '^(FAILED|ERROR) ' "$run/job.log" | sed 's/^/  /' >&2 || true
 fi
 echo "--- the guest's serial console, last 40 lines ($run/serial.log):" >&2
 tail -n 40 "$run/serial.log" >&2

@@ -1,0 +1,145 @@
+"""Session fixtures and options of the window suite.
+
+One private desktop (Xvfb, openbox, a session bus with the accessibility
+bus, the stand-in browser) serves the whole run; every case gets a program
+started afresh in it. Each program is a Target class; a test that takes the
+`target` or `window` fixture runs once per program and dpi, and its id
+holds both ("qt-96dpi"), so `-k "qt and Escape"` picks one program's case.
+"""
+
+import os
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+from qt_target import QtTarget  # noqa: E402
+from session import XSession  # noqa: E402
+from target import Tools  # noqa: E402
+import win32_target  # noqa: E402
+from win32_target import Win32Target  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# Every program under test, each with its dpis.
+TARGETS = [QtTarget, Win32Target]
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("tracklore", "Tracklore window suite")
+    group.addoption("--qt-program", default=os.path.join(ROOT, "build/dev/ui/qt/tracklore"),
+                    help="the Qt program (default: the dev preset's build)")
+    group.addoption("--win32-program",
+                    default=os.path.join(ROOT, "build/win64/ui/win32/tracklore.exe"),
+                    help="the Windows program, run under wine64 (default: the win64 preset's)")
+    group.addoption("--web-site", default=os.path.join(ROOT, "build/web/site"),
+                    help="the web page's folder (default: the web preset's)")
+    group.addoption("--decode-lines", default=os.path.join(ROOT, "build/dev/tests/lib/decode_lines"),
+                    help="the decoding core's lines for a text (default: the dev preset's)")
+    group.addoption("--layout-dump", default=os.path.join(ROOT, "build/dev/tests/lib/layout_dump"),
+                    help="the form laid out at a dpi, as JSON (default: the dev preset's)")
+    win32_target.add_options(group)
+    group.addoption("--soak-keys", type=int, default=1000,
+                    help="key presses in the soak (marker soak)")
+    group.addoption("--deb-build", default=None,
+                    help="a build folder to make, install and remove the .deb from "
+                         "(marker deb; needs root; without it the deb cases are skipped)")
+
+
+def pytest_configure(config):
+    for marker in ("soak: the long run of keys, with its memory growth",
+                   "memcheck: the Qt program under valgrind's memcheck",
+                   "deb: the .deb installed with apt, started as installed, removed",
+                   "one_dpi: runs at each program's first dpi only",
+                   "programs(*names): runs against these programs only"):
+        config.addinivalue_line("markers", marker)
+    QtTarget.program = config.getoption("--qt-program")
+    Win32Target.configure(config)
+
+
+def pytest_generate_tests(metafunc):
+    if "target" in metafunc.fixturenames or "window" in metafunc.fixturenames:
+        one = metafunc.definition.get_closest_marker("one_dpi") is not None
+        only = metafunc.definition.get_closest_marker("programs")
+        params = [pytest.param((cls, dpi), id=cls.id(dpi))
+                  for cls in TARGETS if not only or cls.name in only.args
+                  for dpi in (cls.dpis[:1] if one else cls.dpis)]
+        metafunc.parametrize("_pass", params, scope="function")
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, "report_" + report.when, report)
+
+
+@pytest.fixture(scope="session")
+def x_session():
+    session = XSession().start()
+    # This process reads the windows over AT-SPI: it joins the same bus.
+    saved = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+    for k in saved:
+        os.environ[k] = session.env[k]
+    yield session
+    session.stop()
+    for k, v in saved.items():
+        if v is None:
+            os.environ.pop(k, None)
+        else:
+            os.environ[k] = v
+
+
+@pytest.fixture(scope="session")
+def tools(request):
+    try:
+        return Tools(request.config.getoption("--decode-lines"),
+                     request.config.getoption("--layout-dump"))
+    except FileNotFoundError as e:
+        pytest.skip(f"the test tools are not built ({e}); build the dev preset, "
+                    "or give --decode-lines and --layout-dump")
+
+
+@pytest.fixture(scope="session")
+def _prepared(request):
+    """Set-up a program shares between its starts at one dpi, made on first use."""
+    made = {}
+    yield made
+    for (cls, _), prepared in made.items():
+        cls.teardown(prepared)
+
+
+def case_id(request):
+    case = getattr(request.node, "callspec", None) and request.node.callspec.params.get("case")
+    return getattr(case, "id", request.node.originalname)
+
+
+@pytest.fixture
+def target(request, _pass, x_session, tools, _prepared):
+    """The program for this pass, not started yet; ended after the case."""
+    cls, dpi = _pass
+    why = cls.missing(request.config)
+    if why:
+        pytest.skip(why)
+    mark = cls.cannot_hold.get(case_id(request))
+    if mark:
+        kind, reason = mark
+        if kind == "skip":
+            pytest.skip(reason)
+        request.applymarker(pytest.mark.xfail(reason=reason, strict=True))
+    if (cls, dpi) not in _prepared:
+        _prepared[(cls, dpi)] = cls.prepare(x_session, request.config, dpi)
+    t = cls(x_session, tools, dpi)
+    yield t
+    failed = any(getattr(getattr(request.node, "report_" + w, None), "failed", False)
+                 for w in ("setup", "call"))
+    t.kill()
+    if failed:
+        print(f"--- what the program printed:\n{t.log()}")
+
+
+@pytest.fixture
+def window(target):
+    """The program for this pass, started afresh."""
+    return target.start()

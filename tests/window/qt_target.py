@@ -1,0 +1,308 @@
+"""The Qt program as a Target: keys through XTEST, read back through AT-SPI.
+
+The program runs with its accessibility bridge on, so the suite reads the
+field, the result area, the focus and the screen-reader texts over AT-SPI,
+as a screen reader would, without touching the window.
+"""
+
+import os
+import re
+import subprocess
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+from session import SessionError, wait_until  # noqa: E402
+from target import Target  # noqa: E402
+
+COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
+
+
+def _compose_sequences():
+    """Character -> keysym names after Multi_key, from the locale's Compose
+    file, which Qt's compose input method reads too (C.UTF-8 uses en_US's)."""
+    sequences = {}
+    pattern = re.compile(r'^<Multi_key>((?:\s*<\w+>)+)\s*:\s*"([^"\\])"')
+    with open(COMPOSE_FILE, encoding="utf-8") as f:
+        for line in f:
+            m = pattern.match(line)
+            if m and m.group(2) not in sequences:
+                sequences[m.group(2)] = re.findall(r"<(\w+)>", m.group(1))
+    return sequences
+
+
+def _walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from _walk(child)
+
+
+def _task_ticks_and_states(pid):
+    """Processor ticks used and the states of all threads of a process."""
+    ticks, states = 0, []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        states.append(fields[0])
+        ticks += int(fields[11]) + int(fields[12])
+    return ticks, states
+
+
+class QtTarget(Target):
+    name = "qt"
+    # Qt scales the whole window by QT_SCALE_FACTOR; 2 is the factor a
+    # desktop at 192 dpi sets. Fractional factors are left to the Windows
+    # program, whose own layout code does the rounding.
+    dpis = (96, 192)
+    # Qt's D-Bus bridge writes text as UTF-8, and QString::toUtf8 turns half
+    # a surrogate pair into "?".
+    lone_surrogate = "?"
+    # Qt's compose input method (Qt's own, loaded when no other is named)
+    # commits a composed character as an input method event.
+    has_input_method = True
+
+    program = None  # the built program; set from the suite's options
+    launcher = ()  # a command the program runs under (valgrind)
+
+    def __init__(self, session, tools, dpi, artifacts=None):
+        super().__init__(session, tools, dpi, artifacts)
+        self.proc = None
+        self.app = None
+        self.objects = {}
+        self._log_path = None
+
+    @classmethod
+    def missing(cls, config):
+        if not cls.program or not os.access(cls.program, os.X_OK):
+            return (f"the Qt program is not built ({cls.program}); build the dev preset "
+                    "or give --qt-program")
+        return None
+
+    # --- start and end ------------------------------------------------------------------
+    def start(self):
+        env = dict(self.session.env)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        if self.dpi != 96:
+            env["QT_SCALE_FACTOR"] = format(self.dpi / 96, "g")
+        self._log_path = os.path.join(self.session.tmp, f"qt-{time.monotonic_ns()}.log")
+        with open(self._log_path, "wb") as log:
+            self.proc = subprocess.Popen([*self.launcher, self.program], env=env,
+                                         stdin=subprocess.DEVNULL, stdout=log,
+                                         stderr=subprocess.STDOUT)
+        caption = self.layout["window"]["caption"]
+        self.window = self._wait(lambda: self.x.find_window(self.proc.pid, caption),
+                                 "its window")
+        self.app = self._wait(self._find_app, "its accessible objects")
+        self.objects = self._wait(self._find_controls, "its controls on the accessibility bus")
+        # The window manager activates a new window; the program then puts
+        # the focus on its first control, and only then do keys land.
+        self._wait(lambda: self.focused() is not None, "the focus in the window")
+        self.settle()
+        return self
+
+    def _wait(self, condition, what):
+        def checked():
+            if self.proc.poll() is not None:
+                raise SessionError(f"the program ended ({self.proc.returncode}) before "
+                                   f"{what} came up:\n{self.log()}")
+            return condition()
+        try:
+            return wait_until(checked, self.start_timeout, what)
+        except SessionError as e:
+            raise SessionError(f"{e}; the program's windows: "
+                               f"{self.x.describe_windows(self.proc.pid)}\n{self.log()}") from None
+
+    def _find_app(self):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == self.proc.pid:
+                    # Every read asks the program; nothing is taken from a cache
+                    # that events we do not listen to would keep up to date.
+                    app.set_cache_mask(Atspi.Cache.NONE)
+                    return app
+            except gi.repository.GLib.Error:
+                continue
+        return None
+
+    def _find_controls(self):
+        wanted = {c["accessible"]["name"]: name
+                  for name, c in self.layout["controls"].items() if "accessible" in c}
+        found = {}
+        caption = self.layout["window"]["caption"]
+        self.frame = next((self.app.get_child_at_index(i)
+                           for i in range(self.app.get_child_count())
+                           if self.app.get_child_at_index(i).get_name() == caption), None)
+        for node in _walk(self.app):
+            control = wanted.get(node.get_name())
+            if control and control not in found:
+                found[control] = node
+        return found if len(found) == len(wanted) else None
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        if self.x.active_window() != self.window:
+            self.x.activate(self.window)
+            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
+                       "the window to be active")
+        self.x.press("alt+F4")
+        try:
+            return self.proc.wait(timeout=60 * self.slowness)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end on Alt+F4") from None
+
+    def kill(self):
+        if self.alive():
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=30 * self.slowness)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def log(self):
+        try:
+            with open(self._log_path, errors="replace") as f:
+                return f.read()[-4000:]
+        except (OSError, TypeError):
+            return ""
+
+    # --- input -----------------------------------------------------------------------------
+    def type_text(self, text):
+        for char in text:
+            before = self._focused_text()
+            if self.x.type_char(char):
+                # The character had to go onto a spare keycode: wait until the
+                # program has taken it up before that keycode changes again.
+                self._arrived(before, char)
+
+    def _focused_text(self):
+        control = self.focused()
+        return control, self._text(control) if control else None
+
+    def _arrived(self, before, what):
+        control, text = before
+        if control is None:
+            self.settle()
+            return
+        wait_until(lambda: self._text(control) != text, 10 * self.slowness,
+                   f"{what!r} to reach {control}")
+
+    def commit_text(self, text):
+        if not hasattr(QtTarget, "_compose"):
+            QtTarget._compose = _compose_sequences()
+        for char in text:
+            keys = QtTarget._compose.get(char)
+            if keys is None:
+                raise ValueError(f"no compose sequence commits {char!r}")
+            before = self._focused_text()
+            self.x.press("Multi_key", *keys)
+            self._arrived(before, char)
+
+    def paste(self, text):
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                  env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            holder.stdin.write(text.encode("utf-8"))
+            holder.stdin.close()
+            clipboard = self.x.atom("CLIPBOARD")
+            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
+                       "the text on the clipboard")
+            before = self._text("Edit1")
+            self.click("Edit1", button=3)
+            wait_until(self._menu_open, 10 * self.slowness, "the context menu")
+            # Qt 6.4 leaves its popup menus out of the accessible tree, so
+            # the item's place is not known: its mnemonic picks it. The menu
+            # holds the keyboard while it is open; no key reaches Edit1.
+            self.x.press("p")
+            wait_until(lambda: self._text("Edit1") != before, 20 * self.slowness,
+                       "the paste to reach Edit1")
+        finally:
+            holder.kill()
+            holder.wait()
+
+    def _menu_open(self):
+        """Whether a popup window of the program is up."""
+        return any(w != self.window for w in self.x.viewable_windows(self.proc.pid, popup=True))
+
+    # --- reading back ------------------------------------------------------------------------
+    def settle(self):
+        """Waits until no thread of the program is running and it has used no
+        processor time for 50 ms: the X server has already handed it every
+        event sent (XInput syncs after each), so then it has handled them."""
+        self.x.d.sync()
+        pid = self.proc.pid
+        last = None
+        deadline = time.monotonic() + 30 * self.slowness
+        while time.monotonic() < deadline:
+            try:
+                ticks, states = _task_ticks_and_states(pid)
+            except FileNotFoundError:
+                return  # it has ended; a read then fails by itself
+            now = (ticks, all(s in "SDIt" for s in states))
+            if now[1] and now == last:
+                return
+            last = now
+            time.sleep(0.05)
+        raise SessionError("the program did not come to rest within "
+                           f"{30 * self.slowness} s")
+
+    def _text(self, control):
+        return Atspi.Text.get_text(self.objects[control], 0, -1)
+
+    def field_text(self):
+        self.settle()
+        return self._text("Edit1")
+
+    def result_text(self):
+        self.settle()
+        return self._text("Memo1")
+
+    def focused(self):
+        for control, node in self.objects.items():
+            if node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                return control
+        return None
+
+    def accessible(self):
+        self.settle()
+        return {control: (node.get_name(), node.get_description())
+                for control, node in self.objects.items()}
+
+    def extents(self, control):
+        """A control's rectangle within the client area, as AT-SPI gives it.
+        Qt 6.4's bridge gives places in Qt's own pixels, which QT_SCALE_FACTOR
+        scales to the screen's: they are scaled back here."""
+        e = self.objects[control].get_extents(Atspi.CoordType.SCREEN)
+        w = self.frame.get_extents(Atspi.CoordType.SCREEN)
+        f = self.dpi / 96
+        return {"left": round((e.x - w.x) * f), "top": round((e.y - w.y) * f),
+                "width": round(e.width * f), "height": round(e.height * f)}
+
+    def geometry(self):
+        self.settle()
+        g = self.x.geometry(self.window)
+        g["controls"] = {c: self.extents(c) for c in self.objects}
+        g["default_icon"] = None  # a Qt window without an icon of its own has none
+        return g
+
+    def memory_kb(self):
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise SessionError("no VmRSS")
+
+

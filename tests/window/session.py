@@ -1,0 +1,449 @@
+"""The desktop the window tests run on, and real input into it.
+
+XSession starts a private X server (Xvfb) with openbox as its window
+manager, a D-Bus session bus with the accessibility bus on it, and a
+stand-in for the desktop's opener of web addresses that writes down what it
+was given. Every process it starts is ended by its pid when it stops.
+
+XInput sends real key and mouse events through XTEST, finds a program's
+window by its pid and reads the window's properties (size, hints, icon).
+
+Run as a program, it holds a session for one command:
+    /usr/bin/python3 tests/window/session.py [--no-window-manager] [--no-bus] -- COMMAND...
+With --no-bus the session bus points at a socket that does not exist, so a
+program starts as it does where no bus runs (Qt then tries none).
+"""
+
+import argparse
+import hashlib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK, Xatom
+from Xlib import display as xdisplay
+from Xlib.ext import xtest
+
+# The environment of a desktop session that is not ours: nothing of it may
+# reach the programs under test.
+_FOREIGN = ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+            "QT_IM_MODULE", "XMODIFIERS", "XAUTHORITY", "AT_SPI_BUS_ADDRESS",
+            "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GTK_MODULES")
+
+
+class SessionError(RuntimeError):
+    pass
+
+
+def wait_until(condition, timeout, what, interval=0.02):
+    """Returns condition()'s first true value; fails after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise SessionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class XSession:
+    def __init__(self, window_manager=True, bus=True, screen="1280x1024x24"):
+        self.window_manager = window_manager
+        self.bus = bus
+        self.screen = screen
+        self.tmp = tempfile.mkdtemp(prefix="tracklore-session-")
+        self.opened_file = os.path.join(self.tmp, "opened")
+        self.env = {}
+        self._procs = []  # (name, Popen), ended newest first
+        self._extra_pids = []  # started for us by the bus, not our children
+
+    # --- start and stop -----------------------------------------------------------
+    def start(self):
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
+        env = {k: v for k, v in os.environ.items() if k not in _FOREIGN}
+        for sub in ("runtime", "config", "bin", "cache"):
+            os.mkdir(os.path.join(self.tmp, sub), 0o700)
+        env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=os.path.join(self.tmp, "runtime"),
+                   XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
+
+        # The X server tells its display number on a pipe once it listens.
+        read_end, write_end = os.pipe()
+        self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                             "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise SessionError("Xvfb did not start: " + self._log("Xvfb"))
+        env["DISPLAY"] = ":" + number
+
+        if self.bus:
+            self._start_bus(env)
+        else:
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.tmp, "no-bus")
+
+        # The desktop's opener of web addresses (Qt runs it, and so does
+        # Wine's winebrowser), replaced by one that writes them down.
+        opener = os.path.join(self.tmp, "bin", "xdg-open")
+        with open(opener, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >>"{self.opened_file}"\n')
+        os.chmod(opener, 0o755)
+        env["PATH"] = os.path.join(self.tmp, "bin") + os.pathsep + env.get("PATH", "")
+        self.env = env
+
+        self.x = XInput(env["DISPLAY"])
+        if self.window_manager:
+            self._spawn("openbox", ["openbox", "--sm-disable"], env)
+            wait_until(self.x.window_manager_running, 30, "openbox to take over the screen")
+
+    def _start_bus(self, env):
+        """A session bus, and on it the accessibility bus, started now (the
+        bus activates its launcher) so that it is there when a program looks
+        for it at start-up."""
+        read_end, write_end = os.pipe()
+        self._spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork",
+                                    f"--print-address={write_end}"], env, pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise SessionError("the session bus did not start: " + self._log("dbus-daemon"))
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                        "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, timeout=30)
+        # The launcher is the bus's child, not ours: it is ended by its pid.
+        reply = subprocess.run(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/",
+                                "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                "string:org.a11y.Bus"], env=env, check=True, timeout=30,
+                               capture_output=True, text=True).stdout
+        self._extra_pids += [int(w) for w in reply.split() if w.isdigit()]
+
+    def _spawn(self, name, argv, env, **kw):
+        log = open(os.path.join(self.tmp, name + ".log"), "wb")
+        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=subprocess.STDOUT, **kw)
+        log.close()
+        self._procs.append((name, proc))
+        return proc
+
+    def _log(self, name):
+        try:
+            with open(os.path.join(self.tmp, name + ".log"), errors="replace") as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def stop(self):
+        if getattr(self, "x", None):
+            self.x.close()
+            self.x = None
+        for pid in self._extra_pids:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        self._extra_pids = []
+        for _, proc in reversed(self._procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for _, proc in reversed(self._procs):
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self._procs = []
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- the stand-in browser -------------------------------------------------------
+    def forget_opened(self):
+        with open(self.opened_file, "w"):
+            pass
+
+    def opened(self):
+        """The addresses handed to the desktop's opener since forget_opened()."""
+        try:
+            with open(self.opened_file) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+
+# Modifier names as key names take them ("ctrl+a", "shift+Tab").
+_MODIFIERS = {"ctrl": "Control_L", "control": "Control_L", "shift": "Shift_L",
+              "alt": "Alt_L", "super": "Super_L"}
+
+
+class XInput:
+    """Real input through XTEST, and the window's X properties."""
+
+    def __init__(self, name):
+        self.d = xdisplay.Display(name)
+        if not self.d.has_extension("XTEST"):
+            raise SessionError("the X server has no XTEST")
+        self.root = self.d.screen().root
+        info = self.d.display.info
+        first, count = info.min_keycode, info.max_keycode - info.min_keycode + 1
+        mapping = self.d.get_keyboard_mapping(first, count)
+        self._keys = {}  # keysym -> (keycode, needs shift)
+        self._spare = []  # keycodes with no keysym, for characters the map lacks
+        for offset, syms in enumerate(mapping):
+            code = first + offset
+            if not any(syms):
+                self._spare.append(code)
+            for level, sym in enumerate(syms[:2]):
+                if sym and (sym not in self._keys or (not level and self._keys[sym][1])):
+                    self._keys[sym] = (code, level == 1)
+        self._spare_used = 0
+        self._sync_window = None
+
+    def close(self):
+        self.d.close()
+
+    def atom(self, name):
+        return self.d.intern_atom(name)
+
+    # --- keys -------------------------------------------------------------------------
+    @staticmethod
+    def keysym(name):
+        sym = XK.string_to_keysym(name)
+        if not sym:
+            raise ValueError(f"no such key: {name!r}")
+        return sym
+
+    @staticmethod
+    def char_keysym(char):
+        code = ord(char)
+        if 0x20 <= code <= 0x7E:
+            return code  # Latin-1 keysyms are the characters themselves
+        return 0x01000000 + code
+
+    def _fake(self, kind, detail):
+        xtest.fake_input(self.d, kind, detail)
+
+    def key_code(self, sym):
+        """(keycode, needs shift, was remapped) for a keysym; one the keyboard
+        map lacks goes onto a spare keycode."""
+        if sym in self._keys:
+            return (*self._keys[sym], False)
+        if not self._spare:
+            raise SessionError("no spare keycode for a character the keyboard map lacks")
+        code = self._spare[self._spare_used % len(self._spare)]
+        self._spare_used += 1
+        self.d.change_keyboard_mapping(code, [(sym, sym)])
+        self.d.sync()
+        return code, False, True
+
+    def press(self, *names):
+        """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4"."""
+        for name in names:
+            *mods, key = name.split("+") if len(name) > 1 else [name]
+            held = [self._keys[self.keysym(_MODIFIERS[m.lower()])][0] for m in mods]
+            sym = XK.string_to_keysym(key) or (self.char_keysym(key) if len(key) == 1 else 0)
+            if not sym:
+                raise ValueError(f"no such key: {name!r}")
+            code, shift, _ = self.key_code(sym)
+            if shift and "shift" not in (m.lower() for m in mods):
+                held.append(self._keys[self.keysym("Shift_L")][0])
+            self._chord(held, code)
+        self.d.sync()
+
+    def _chord(self, held, code):
+        for m in held:
+            self._fake(X.KeyPress, m)
+        self._fake(X.KeyPress, code)
+        self._fake(X.KeyRelease, code)
+        for m in reversed(held):
+            self._fake(X.KeyRelease, m)
+
+    def type_char(self, char):
+        """Types one character; returns True if it needed a keycode of its own,
+        which the program must have taken up before the next remapping."""
+        code, shift, remapped = self.key_code(self.char_keysym(char))
+        self._chord([self._keys[self.keysym("Shift_L")][0]] if shift else [], code)
+        self.d.sync()
+        return remapped
+
+    # --- the pointer --------------------------------------------------------------------
+    def click(self, window, x, y, button=1):
+        """Clicks at (x, y) within the window's client area."""
+        self.click_root(*self.to_root(window, x, y), button)
+
+    def click_root(self, rx, ry, button=1):
+        xtest.fake_input(self.d, X.MotionNotify, x=rx, y=ry)
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        self.d.sync()
+        self.wm_sync()
+
+    def wm_sync(self, timeout=30):
+        """Returns once the window manager has handled every event before
+        this call. openbox holds each click on a window until it has
+        focused and raised it, and only then lets the program have it, while
+        keys sent after the click go straight to the program: without this,
+        a key could overtake the click before it. The window manager answers
+        _NET_REQUEST_FRAME_EXTENTS by setting _NET_FRAME_EXTENTS, in the
+        order of its events."""
+        if not self.window_manager_running():
+            return
+        from Xlib.protocol import event
+        if self._sync_window is None:
+            self._sync_window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent,
+                                                        event_mask=X.PropertyChangeMask)
+        extents = self.atom("_NET_FRAME_EXTENTS")
+        self._sync_window.delete_property(extents)
+        message = event.ClientMessage(window=self._sync_window,
+                                      client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                      data=(32, [0, 0, 0, 0, 0]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                             X.SubstructureNotifyMask)
+        self.d.sync()
+        wait_until(lambda: self._sync_window.get_full_property(extents, X.AnyPropertyType),
+                   timeout, "the window manager to catch up", interval=0.005)
+
+    def to_root(self, window, x, y):
+        where = self.root.translate_coords(self.d.create_resource_object("window", window), x, y)
+        return where.x, where.y
+
+    # --- windows ------------------------------------------------------------------------
+    def window_manager_running(self):
+        prop = self.root.get_full_property(self.atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW)
+        return bool(prop and prop.value and prop.value[0])
+
+    def _walk(self, window):
+        try:
+            children = window.query_tree().children
+        except Exception:  # a window that went away while we looked
+            return
+        for child in children:
+            yield child
+            yield from self._walk(child)
+
+    def window_name(self, window):
+        w = self.d.create_resource_object("window", window) if isinstance(window, int) else window
+        prop = w.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
+        if prop and prop.value:
+            value = prop.value
+            return value.decode("utf-8", "replace") if isinstance(value, bytes) else value
+        name = w.get_wm_name()
+        return name.decode("latin-1") if isinstance(name, bytes) else name
+
+    def find_window(self, pid, name):
+        """The viewable window of process `pid` titled `name`, or None."""
+        for w in self._walk(self.root):
+            try:
+                prop = w.get_full_property(self.atom("_NET_WM_PID"), Xatom.CARDINAL)
+                if not prop or not prop.value or prop.value[0] != pid:
+                    continue
+                if self.window_name(w) != name:
+                    continue
+                if w.get_attributes().map_state != X.IsViewable:
+                    continue
+                return w.id
+            except Exception:
+                continue
+        return None
+
+    def viewable_windows(self, pid, popup=False):
+        """Ids of the viewable windows of process `pid`; with popup, only
+        those the window manager does not manage (menus, tooltips)."""
+        found = []
+        for w in self._walk(self.root):
+            try:
+                prop = w.get_full_property(self.atom("_NET_WM_PID"), Xatom.CARDINAL)
+                if not prop or not prop.value or prop.value[0] != pid:
+                    continue
+                attributes = w.get_attributes()
+                if attributes.map_state == X.IsViewable and \
+                        (not popup or attributes.override_redirect):
+                    found.append(w.id)
+            except Exception:
+                continue
+        return found
+
+    def describe_windows(self, pid):
+        """The windows of process `pid`, for failure reports."""
+        found = []
+        for w in self._walk(self.root):
+            try:
+                prop = w.get_full_property(self.atom("_NET_WM_PID"), Xatom.CARDINAL)
+                if prop and prop.value and prop.value[0] == pid:
+                    a = w.get_attributes()
+                    found.append(f"{w.id:#x} {self.window_name(w)!r} map_state={a.map_state}"
+                                 f"{' override-redirect' if a.override_redirect else ''}")
+            except Exception:
+                continue
+        return found
+
+    def active_window(self):
+        """The window the window manager has made active."""
+        prop = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        return prop.value[0] if prop and prop.value else None
+
+    def geometry(self, window):
+        """What the window manager and a user see of a top-level window."""
+        w = self.d.create_resource_object("window", window)
+        g = w.get_geometry()
+        hints = w.get_wm_normal_hints()
+        motif = w.get_full_property(self.atom("_MOTIF_WM_HINTS"), X.AnyPropertyType)
+        actions = w.get_full_property(self.atom("_NET_WM_ALLOWED_ACTIONS"), Xatom.ATOM)
+        icon = w.get_full_property(self.atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        flags, functions, decorations = (list(motif.value[:3]) if motif else [0, 0, 0])
+        return {
+            "width": g.width, "height": g.height,
+            "min_size": (hints.min_width, hints.min_height) if hints else None,
+            "max_size": (hints.max_width, hints.max_height) if hints else None,
+            # Motif hints: functions (bit 0x10 maximise) and decorations (bit
+            # 0x40 the maximise button), each valid when its flag is set.
+            "motif_maximize_function": bool(flags & 1 and functions & 0x10) if motif else None,
+            "motif_maximize_button": bool(flags & 2 and decorations & 0x40) if motif else None,
+            "allowed_actions": sorted(self.d.get_atom_name(a) for a in actions.value)
+            if actions else [],
+            "icon": hashlib.sha256(bytes(icon.value.tobytes()
+                                         if hasattr(icon.value, "tobytes")
+                                         else bytes(str(list(icon.value)), "ascii"))).hexdigest()
+            if icon and len(icon.value) > 2 else None,
+        }
+
+    def activate(self, window):
+        """Asks the window manager to activate the window, as a taskbar would."""
+        from Xlib.protocol import event
+        w = self.d.create_resource_object("window", window)
+        message = event.ClientMessage(window=w, client_type=self.atom("_NET_ACTIVE_WINDOW"),
+                                      data=(32, [2, X.CurrentTime, 0, 0, 0]))
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                             X.SubstructureNotifyMask)
+        self.d.sync()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Runs a command in a private X session.")
+    parser.add_argument("--no-window-manager", action="store_true")
+    parser.add_argument("--no-bus", action="store_true")
+    parser.add_argument("command", nargs="+")
+    args = parser.parse_args()
+    session = XSession(window_manager=not args.no_window_manager, bus=not args.no_bus).start()
+    try:
+        return subprocess.run(args.command, env=session.env).returncode
+    finally:
+        session.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,214 @@
+"""What every program under test offers the cases: one Target interface.
+
+A case drives a window only through these methods, so one table of cases
+runs against every program. What differs between the programs lives in the
+subclasses, each difference with its reason; a case that a program cannot
+hold is listed in its class's `cannot_hold`, and the suite marks it there.
+
+Reading back (field_text, result_lines, focused, accessible, geometry)
+presses no key and changes nothing in the window. Before it reads, a target
+waits until the program has handled all the input sent so far (settle).
+"""
+
+import functools
+import json
+import os
+import subprocess
+import time
+
+from session import SessionError, wait_until
+
+
+class Tools:
+    """The host tools built beside the Qt program: the decoding core's own
+    lines, and the form description laid out at a dpi."""
+
+    def __init__(self, decode_lines, layout_dump):
+        self.decode_lines = decode_lines
+        self.layout_dump = layout_dump
+        for path in (decode_lines, layout_dump):
+            if not os.access(path, os.X_OK):
+                raise FileNotFoundError(path)
+
+    def lines(self, text, lone_surrogate="?"):
+        """The result lines the decoding core gives for `text`."""
+        out = subprocess.run([self.decode_lines, text, lone_surrogate], check=True,
+                             capture_output=True, timeout=30).stdout.decode("utf-8")
+        return out.splitlines()
+
+    @functools.lru_cache(maxsize=None)
+    def layout(self, dpi):
+        out = subprocess.run([self.layout_dump, str(dpi)], check=True, capture_output=True,
+                             timeout=30).stdout
+        return json.loads(out)
+
+
+def centre(rect):
+    return rect["left"] + rect["width"] // 2, rect["top"] + rect["height"] // 2
+
+
+class Target:
+    """One program's window, started afresh for each case."""
+
+    name = "?"  # in every case id: "qt", "win32", "web"
+    dpis = (96,)  # the display scales its window is tested at
+    # What a lone surrogate reads back as.
+    lone_surrogate = "?"
+    # Case id -> ("skip" or "xfail", why this program cannot hold it).
+    cannot_hold = {}
+    # Whether an input method can commit text into the field.
+    has_input_method = False
+    # Seconds within which the window must come up, and a factor for every
+    # other wait (a program under valgrind is many times slower).
+    start_timeout = 60
+    slowness = 1
+
+    def __init__(self, session, tools, dpi, artifacts=None):
+        self.session = session
+        self.x = session.x
+        self.tools = tools
+        self.dpi = dpi
+        self.layout = tools.layout(dpi)
+        self.artifacts = artifacts
+        self.window = None
+
+    @classmethod
+    def id(cls, dpi):
+        return f"{cls.name}-{dpi}dpi"
+
+    # --- the session's share of a program's set-up ------------------------------------
+    @classmethod
+    def missing(cls, config):
+        """Why this program cannot be tested (its build is missing), or None."""
+        return None
+
+    @classmethod
+    def prepare(cls, session, config, dpi):
+        """Called once per session and dpi before the first start there, for
+        set-up the starts share (a Wine prefix); returns what teardown gets."""
+        return None
+
+    @classmethod
+    def teardown(cls, prepared):
+        pass
+
+    # --- start and end --------------------------------------------------------------
+    def start(self):
+        """Starts the program; returns once its window is up, with the focus
+        where the program puts it first, ready for keys."""
+        raise NotImplementedError
+
+    def close(self):
+        """Closes the window with Alt+F4, as a user would; returns the exit code."""
+        raise NotImplementedError
+
+    def kill(self):
+        """Ends the program however it stands (after a case, or a failure)."""
+        raise NotImplementedError
+
+    def alive(self):
+        raise NotImplementedError
+
+    def log(self):
+        """What the program printed, for failure reports."""
+        return ""
+
+    # --- input ------------------------------------------------------------------------
+    def place(self, control):
+        """A control's rectangle within the client area, from the layout."""
+        return self.layout["controls"][control]["rect"]
+
+    def click(self, control, button=1):
+        """Clicks the middle of a control, as the layout places it."""
+        x, y = centre(self.place(control))
+        self.x.click(self.window, x, y, button)
+
+    def press(self, *keys):
+        """Presses keys by name: "Return", "BackSpace", "ctrl+a", "shift+Tab"."""
+        self.x.press(*keys)
+
+    def type_text(self, text):
+        """Types text key by key into whatever has the focus."""
+        for char in text:
+            self.x.type_char(char)
+
+    def commit_text(self, text):
+        """Commits text into the focused field as an input method does."""
+        raise NotImplementedError
+
+    def paste(self, text):
+        """Pastes text into Edit1 from its context menu, with the mouse: a
+        change made without a key."""
+        raise NotImplementedError
+
+    def click_link(self):
+        self.session.forget_opened()
+        self.click("RzURLLabel1")
+
+    # --- reading back -------------------------------------------------------------------
+    def settle(self):
+        """Waits until the program has handled all input sent so far."""
+        raise NotImplementedError
+
+    def field_text(self):
+        raise NotImplementedError
+
+    def result_text(self):
+        """The result area's text as it stands, lines joined by "\\n"."""
+        raise NotImplementedError
+
+    def result_lines(self):
+        text = self.result_text()
+        return text.split("\n") if text else []
+
+    def focused(self):
+        """The control name that has the keyboard focus ("Edit1", "Memo1"), or None."""
+        raise NotImplementedError
+
+    def accessible(self):
+        """Control name -> (name, description) as a screen reader reads them."""
+        raise NotImplementedError
+
+    def geometry(self):
+        """The window as the window manager sees it (see XInput.geometry),
+        plus "controls": control name -> rect within the client area where
+        the program can tell, and "default_icon": the icon a window without
+        one of its own gets."""
+        raise NotImplementedError
+
+    def opened_address(self, timeout=20):
+        """The address the link handed to the desktop's browser, or None."""
+        try:
+            found = wait_until(self.session.opened, timeout * self.slowness,
+                               "the link's address")
+        except SessionError:
+            return None
+        return found[-1]
+
+    def memory_kb(self):
+        """The program's resident memory, in kB."""
+        raise NotImplementedError
+
+    # --- helpers for the cases ------------------------------------------------------------
+    def expected(self, text):
+        """What the result area must show after a key with `text` in the field."""
+        return self.tools.lines(text, self.lone_surrogate)
+
+    def eventually(self, read, expected, what, timeout=10):
+        """Settles, then waits until read() gives `expected`; fails with what
+        it gave last."""
+        self.settle()
+        deadline = time.monotonic() + timeout * self.slowness
+        while True:
+            got = read()
+            if got == expected:
+                return got
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what}:\n  expected {_short(expected)}\n"
+                                     f"  got      {_short(got)}")
+            time.sleep(0.02)
+
+
+def _short(value, limit=400):
+    text = repr(value)
+    return text if len(text) <= limit else text[:limit] + f"... ({len(text)} characters)"

@@ -1,0 +1,111 @@
+"""The Debian package: made from a build folder (--deb-build), checked for
+what it declares and holds, installed into this machine with apt, its
+program started as installed (/usr/bin/tracklore) for one case, and removed
+again. The package is purged however the tests end. Needs root (or sudo)."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+
+import pytest
+
+from test_window import MODEL, run
+
+DEPENDS = ["fonts-wqy-microhei", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6",
+           "libstdc++6"]
+CONTENTS = ["./usr/bin/tracklore", "./usr/share/applications/org.tracklore.Tracklore.desktop",
+            "./usr/share/metainfo/org.tracklore.Tracklore.metainfo.xml",
+            "./usr/share/icons/hicolor/128x128/apps/org.tracklore.Tracklore.png",
+            "./usr/share/icons/hicolor/scalable/apps/org.tracklore.Tracklore.svg"]
+INSTALLED = "/usr/bin/tracklore"
+
+pytestmark = [pytest.mark.deb, pytest.mark.programs("qt"), pytest.mark.one_dpi]
+
+
+def as_root(*argv, **kw):
+    prefix = [] if os.geteuid() == 0 else ["sudo"]
+    return subprocess.run([*prefix, "env", "DEBIAN_FRONTEND=noninteractive", *argv],
+                          capture_output=True, text=True, **kw)
+
+
+def known():
+    """Installed, or its configuration left behind."""
+    return subprocess.run(["dpkg-query", "-W", "tracklore"], capture_output=True).returncode == 0
+
+
+def installed():
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "tracklore"],
+                         capture_output=True, text=True).stdout
+    return "ok installed" in out
+
+
+@pytest.fixture(scope="module")
+def deb(request):
+    build = request.config.getoption("--deb-build")
+    if not build:
+        pytest.skip("no --deb-build: the package is made, installed and removed only when "
+                    "a build folder is given (ctest -L deb)")
+    if installed():
+        pytest.fail("tracklore is installed on this machine already; remove it first")
+    # apt reads a local package as its own unprivileged user: the folder
+    # must be readable by all.
+    out = tempfile.mkdtemp(prefix="tracklore-deb-")
+    os.chmod(out, 0o755)
+    made = subprocess.run(["cpack", "--config", os.path.join(os.path.abspath(build),
+                                                             "CPackConfig.cmake"), "-G", "DEB"],
+                          cwd=out, capture_output=True, text=True, timeout=600)
+    assert made.returncode == 0, f"cpack failed:\n{made.stdout[-3000:]}{made.stderr[-3000:]}"
+    found = glob.glob(os.path.join(out, "tracklore_*.deb"))
+    assert len(found) == 1, f"cpack made {found}"
+    yield found[0]
+    shutil.rmtree(out, ignore_errors=True)
+
+
+@pytest.fixture(scope="module")
+def installation(deb):
+    try:
+        # Without the recommended packages: the dependencies are all here
+        # already (./dev installs them), so the machine ends as it began.
+        done = as_root("apt-get", "install", "-y", "-qq", "--no-install-recommends", deb,
+                       timeout=600)
+        assert done.returncode == 0, f"apt-get install failed:\n{done.stdout[-3000:]}" \
+                                     f"{done.stderr[-3000:]}"
+        assert installed(), "apt-get did not install tracklore"
+        yield INSTALLED
+        done = as_root("apt-get", "remove", "--purge", "-y", "-qq", "tracklore", timeout=600)
+        assert done.returncode == 0, f"apt-get remove failed:\n{done.stderr[-3000:]}"
+        assert not known(), "dpkg still knows tracklore after the removal"
+        assert not os.path.exists(INSTALLED), f"{INSTALLED} is still there after the removal"
+    finally:
+        if known():
+            as_root("apt-get", "purge", "-y", "-qq", "tracklore", timeout=600)
+
+
+def field(deb, name):
+    return subprocess.run(["dpkg-deb", "-f", deb, name], check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def test_the_package_declares_its_name_version_and_dependencies(deb):
+    assert field(deb, "Package") == "tracklore"
+    assert field(deb, "Version") == "1.0.0.0"
+    # The font by hand, the libraries as dpkg-shlibdeps found them.
+    names = {d.split()[0] for d in field(deb, "Depends").split(",")}
+    assert [d for d in DEPENDS if d not in names] == [], f"Depends: {sorted(names)}"
+
+
+def test_the_package_holds_the_program_and_its_desktop_files(deb):
+    listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
+                             text=True).stdout
+    held = {line.split()[5] for line in listing.splitlines() if len(line.split()) >= 6}
+    assert [f for f in CONTENTS if f not in held] == []
+
+
+def test_the_installed_program_decodes_and_ends_with_0(target, installation):
+    assert shutil.which("tracklore", path="/usr/bin") == installation
+    target.program = installation
+    target.start()
+    run(target, [("click", "Edit1"), ("type", MODEL), ("press", "Return"), ("area", MODEL)])
+    assert target.close() == 0

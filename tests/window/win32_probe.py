@@ -1,0 +1,54 @@
+"""The window probe (tests/win32/window_probe.cpp) as a Python object: one
+probe process for each run of the program, in the program's Wine prefix,
+asked a line and answering a line of JSON. It reads the window from outside
+and never sends it a key."""
+
+import json
+import os
+import selectors
+import subprocess
+import time
+
+
+class ProbeError(RuntimeError):
+    pass
+
+
+class Probe:
+    def __init__(self, launcher, probe_exe, env):
+        self._process = subprocess.Popen([launcher, str(probe_exe)], env=env,
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL)
+        self._buffer = b""
+
+    def ask(self, request, timeout=30):
+        """The probe's answer to `request` ("state" or "accessible")."""
+        self._process.stdin.write(request.encode() + b"\n")
+        self._process.stdin.flush()
+        return json.loads(self._line(timeout))
+
+    def _line(self, timeout):
+        deadline = time.monotonic() + timeout
+        out = self._process.stdout
+        with selectors.DefaultSelector() as selector:
+            selector.register(out, selectors.EVENT_READ)
+            while b"\n" not in self._buffer:
+                left = deadline - time.monotonic()
+                if left <= 0 or not selector.select(left):
+                    raise ProbeError(f"the window probe gave no answer in {timeout} s")
+                chunk = os.read(out.fileno(), 1 << 20)
+                if not chunk:
+                    raise ProbeError("the window probe ended")
+                self._buffer += chunk
+        line, _, self._buffer = self._buffer.partition(b"\n")
+        return line.decode("ascii")
+
+    def close(self):
+        if self._process.poll() is None:
+            self._process.stdin.close()
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        self._process.stdout.close()

@@ -1,0 +1,411 @@
+"""The Windows program as a Target: the .exe under Wine, keys through XTEST,
+read back by the window probe (tests/win32/window_probe.cpp), which asks
+the window from outside with WM_GETTEXT, GetGUIThreadInfo and the
+accessible objects, and presses nothing.
+
+Before every read the target waits until the program has handled all input
+sent so far, in two steps: a _NET_WM_PING through the window's X connection
+comes back only once Wine has taken every earlier X event off that
+connection into the program's queue; then the probe waits until the window
+gets a repaint, which Windows hands out only when no input is left in the
+queue.
+
+The launcher is an option (--wine): "wine" runs whichever Wine fits the
+.exe, "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
+once per session (wine_prefix.py).
+"""
+
+import os
+import re
+import selectors
+import subprocess
+import time
+
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib.ext import xtest
+from Xlib.protocol import event
+
+from session import SessionError, wait_until
+from target import Target
+from win32_probe import Probe
+from wine_prefix import WinePrefixes, find_launcher
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.path.join(ROOT, "build/win64")
+
+# Half a surrogate pair, wherever it stands in a text.
+_LONE_SURROGATE = re.compile("[\ud800-\udfff]")
+
+
+def add_options(group):
+    group.addoption("--wine", default="wine",
+                    help='the launcher of the Windows program: "wine" (the default: the '
+                         'Wine that fits the .exe), "wine64", or a path')
+    group.addoption("--wine-prefix-template", default=None,
+                    help="a Wine prefix made beforehand (wineboot) that each dpi's prefix is "
+                         "copied from, in hard links, instead of being made afresh")
+    group.addoption("--win32-probe",
+                    default=os.path.join(BUILD, "tests/win32/window_probe.exe"),
+                    help="the window probe built with the .exe (default: the win64 preset's)")
+    group.addoption("--win32-bare-window",
+                    default=os.path.join(BUILD, "tests/win32/bare_window.exe"),
+                    help="a window with no icon of its own, built with the .exe: it shows the "
+                         "icon Wine gives such a window (default: the win64 preset's)")
+
+
+class _Pinger:
+    """_NET_WM_PING on a connection of its own, which listens on the root
+    window for the answers."""
+
+    def __init__(self, name):
+        self.d = xdisplay.Display(name)
+        self.root = self.d.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.protocols = self.d.intern_atom("WM_PROTOCOLS")
+        self.ping = self.d.intern_atom("_NET_WM_PING")
+        self.stamp = 0
+
+    def round_trip(self, window, timeout):
+        self.stamp += 1
+        w = self.d.create_resource_object("window", window)
+        w.send_event(event.ClientMessage(window=w, client_type=self.protocols,
+                                         data=(32, [self.ping, self.stamp, window, 0, 0])),
+                     event_mask=0)
+        self.d.flush()
+        deadline = time.monotonic() + timeout
+        with selectors.DefaultSelector() as selector:
+            selector.register(self.d.fileno(), selectors.EVENT_READ)
+            while True:
+                while self.d.pending_events():
+                    e = self.d.next_event()
+                    if e.type == X.ClientMessage and e.client_type == self.protocols and \
+                            list(e.data[1][:2]) == [self.ping, self.stamp]:
+                        return
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise SessionError(f"the window did not answer a ping in {timeout} s")
+                selector.select(left)
+
+    def close(self):
+        self.d.close()
+
+
+class _Prefix:
+    """What the starts at one dpi share: the Wine prefix and a probe in it."""
+
+    def __init__(self, wine, env, probe):
+        self.wine, self.env, self.probe = wine, env, probe
+
+
+class Win32Target(Target):
+    name = "win32"
+    # Wine takes the display's dpi from the prefix (LogPixels), and the
+    # program lays its window out for it itself.
+    dpis = (96, 144, 192)
+    # The probe reads the UTF-16 code units exactly; the decoding core's
+    # lines come as UTF-8, which cannot carry half a surrogate pair, so it
+    # stands as U+FFFD on both sides.
+    lone_surrogate = "\ufffd"
+    cannot_hold = {
+        "paste_of_32767_digits_after_WD_then_Enter": (
+            "skip", "Wine's multi-line edit needs minutes to lay out one unbroken line of "
+                    "32,765 characters (11 s for 10,000)"),
+    }
+    # Wine turns what an X input method commits into an IME result, which
+    # reaches the edit as WM_IME_CHAR and then WM_CHAR; the compose input
+    # method of Xlib, which needs no server, commits it.
+    has_input_method = True
+
+    program = None
+    launcher = None
+    probe_exe = None
+    bare_window = None
+    prefix_template = None
+    _prefixes = {}  # dpi -> _Prefix
+    _default_icon = {}  # "icon" -> the icon Wine gives a window without one
+
+    def __init__(self, session, tools, dpi, artifacts=None):
+        super().__init__(session, tools, dpi, artifacts)
+        self.proc = None
+        self._log_path = None
+        self._pinger = None
+
+    # --- the session's share --------------------------------------------------------
+    @classmethod
+    def configure(cls, config):
+        cls.program = config.getoption("--win32-program")
+        cls.probe_exe = config.getoption("--win32-probe")
+        cls.bare_window = config.getoption("--win32-bare-window")
+        cls.prefix_template = config.getoption("--wine-prefix-template")
+        try:
+            cls.launcher = find_launcher(config.getoption("--wine"))
+        except FileNotFoundError:
+            cls.launcher = None
+
+    @classmethod
+    def missing(cls, config):
+        if cls.program is None:
+            cls.configure(config)
+        for what, path in (("the Windows program", cls.program),
+                           ("the window probe", cls.probe_exe)):
+            if not path or not os.path.isfile(path):
+                return (f"{what} is not built ({path}); build the win64 preset or give "
+                        "--win32-program and --win32-probe")
+        if cls.launcher is None:
+            return f"no Wine launcher {config.getoption('--wine')!r}; install wine"
+        return None
+
+    @classmethod
+    def prepare(cls, session, config, dpi):
+        wine = WinePrefixes(cls.launcher, os.path.join(session.tmp, f"wine-{dpi}"), session.env,
+                            cls.prefix_template)
+        env = wine.env(dpi)
+        prefix = _Prefix(wine, env, Probe(cls.launcher, cls.probe_exe, env))
+        cls._prefixes[dpi] = prefix
+        return prefix
+
+    @classmethod
+    def teardown(cls, prepared):
+        prepared.probe.close()
+        prepared.wine.close()
+        cls._prefixes = {d: p for d, p in cls._prefixes.items() if p is not prepared}
+
+    @property
+    def _prefix(self):
+        return self._prefixes[self.dpi]
+
+    # --- start and end ------------------------------------------------------------------
+    def _launch(self, program, caption):
+        self._log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
+        with open(self._log_path, "wb") as log:
+            proc = subprocess.Popen([self.launcher, program], env=self._prefix.env,
+                                    stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=subprocess.STDOUT)
+
+        def window():
+            if proc.poll() is not None:
+                raise SessionError(f"{program} ended ({proc.returncode}) before its window "
+                                   f"came up:\n{self.log()}")
+            return self.x.find_window(proc.pid, caption)
+        return proc, wait_until(window, self.start_timeout, f"the window of {program}")
+
+    def start(self):
+        self.proc, self.window = self._launch(self.program, self.layout["window"]["caption"])
+        self._pinger = _Pinger(self.session.env["DISPLAY"])
+        # The window manager activates the new window; the program then puts
+        # the focus on its first control, and only then do keys land.
+        wait_until(lambda: self.alive() and self.focused(), self.start_timeout,
+                   "the focus in the window")
+        return self
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        if self.x.active_window() != self.window:
+            self.x.activate(self.window)
+            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
+                       "the window to be active")
+        self.x.press("alt+F4")
+        try:
+            return self.proc.wait(timeout=60 * self.slowness)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end on Alt+F4") from None
+        finally:
+            self._gone()
+
+    def kill(self):
+        if self.alive():
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc is not None:
+            self._gone()
+
+    def _gone(self):
+        # The wineserver drops the window of an ended process on its own
+        # time; the next start must not find this one.
+        wait_until(lambda: not self._prefix.probe.ask("state")["found"], 30,
+                   "the ended program's window to go")
+        if self._pinger:
+            self._pinger.close()
+            self._pinger = None
+
+    def log(self):
+        try:
+            with open(self._log_path, errors="replace") as f:
+                return f.read()[-4000:]
+        except (OSError, TypeError):
+            return ""
+
+    # --- input ---------------------------------------------------------------------------
+    def type_text(self, text):
+        for char in text:
+            if 0x20 <= ord(char) <= 0x7E:
+                self.x.type_char(char)  # on the keyboard map
+                continue
+            before = self._focused_text()
+            self._type_on_spare_key(char)
+            # Wine reads the new keyboard map when it takes the key, so the
+            # key must be in before that key code changes again.
+            self._arrived(before, char)
+
+    _spare_keycode = None
+
+    def _type_on_spare_key(self, char):
+        """Types a character the keyboard map lacks on a key code of its
+        own. Wine gives a key code a virtual key only while its table of
+        them has room, which it fills from the lowest key code up, and never
+        gives code 8 one: so the lowest free code above 8, each time."""
+        d = self.x.d
+        if Win32Target._spare_keycode is None:
+            first = d.display.info.min_keycode
+            mapping = d.get_keyboard_mapping(first, d.display.info.max_keycode - first + 1)
+            Win32Target._spare_keycode = next(
+                first + i for i, syms in enumerate(mapping) if i and not any(syms))
+        code = Win32Target._spare_keycode
+        sym = self.x.char_keysym(char)
+        d.change_keyboard_mapping(code, [(sym, sym)])
+        xtest.fake_input(d, X.KeyPress, code)
+        xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
+
+    def _focused_text(self):
+        state = self._state()
+        control = self._focus_in(state)
+        return control, self._text_in(state, control) if control else None
+
+    def _arrived(self, before, what):
+        control, text = before
+        if control is None:
+            self.settle()
+            return
+        wait_until(lambda: self._text_in(self._state(), control) != text, 10 * self.slowness,
+                   f"{what!r} to reach {control}")
+
+    def commit_text(self, text):
+        from qt_target import QtTarget, _compose_sequences
+        if not hasattr(QtTarget, "_compose"):
+            QtTarget._compose = _compose_sequences()
+        for char in text:
+            keys = QtTarget._compose.get(char)
+            if keys is None:
+                raise ValueError(f"no compose sequence commits {char!r}")
+            before = self._focused_text()
+            self.x.press("Multi_key", *keys)
+            self._arrived(before, char)
+
+    def paste(self, text):
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                  env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            holder.stdin.write(text.encode("utf-8"))
+            holder.stdin.close()
+            clipboard = self.x.atom("CLIPBOARD")
+            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
+                       "the text on the clipboard")
+            before = self.field_text()
+            self.click("Edit1", button=3)
+            wait_until(lambda: self._prefix.probe.ask("menu")["found"], 10 * self.slowness,
+                       "the context menu")
+            # No other process can read where Wine draws the menu's items, so
+            # Paste is chosen by its letter: the menu takes that key, Edit1
+            # never gets it.
+            self.x.press("p")
+            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
+                       "the paste to reach Edit1")
+        finally:
+            holder.kill()
+            holder.wait()
+
+    # --- reading back --------------------------------------------------------------------
+    def _state(self):
+        """What the probe reads, once the program has handled all input."""
+        self.x.d.sync()
+        self._pinger.round_trip(self.window, 60 * self.slowness)
+        state = self._prefix.probe.ask("state", timeout=150 * self.slowness)
+        if not state.get("found"):
+            raise SessionError("the probe finds no Tracklore window")
+        if not state.get("settled"):
+            raise SessionError("the program did not come to rest within 120 s")
+        return state
+
+    def settle(self):
+        self._state()
+
+    @staticmethod
+    def _text_in(state, control):
+        text = state["controls"][control]["text"].replace("\r\n", "\n")
+        return _LONE_SURROGATE.sub("\ufffd", text)
+
+    @staticmethod
+    def _focus_in(state):
+        # Keys land in the program only while Wine holds the X focus.
+        return state["focus"] if state.get("foreground") else None
+
+    def field_text(self):
+        return self._text_in(self._state(), "Edit1")
+
+    def result_text(self):
+        return self._text_in(self._state(), "Memo1")
+
+    def focused(self):
+        return self._focus_in(self._state())
+
+    def accessible(self):
+        self.settle()
+        read = self._prefix.probe.ask("accessible")
+        return {control: (read[control]["name"]["text"], read[control]["description"]["text"])
+                for control in ("Edit1", "Memo1", "RzURLLabel1") if control in read}
+
+    def accessible_roles(self):
+        """Control name -> the role number its accessible object gives."""
+        self.settle()
+        read = self._prefix.probe.ask("accessible")
+        return {control: read[control]["role"]["number"]
+                for control in ("Edit1", "Memo1", "RzURLLabel1") if control in read}
+
+    def geometry(self):
+        state = self._state()
+        g = self.x.geometry(self.window)
+        places = {name: dict(zip(("left", "top", "width", "height"), c["place"]))
+                  for name, c in state["controls"].items()}
+        # The probe gives each place within its parent; the link's parent is
+        # the status bar.
+        bar = places["RzStatusBar1"]
+        link = places["RzURLLabel1"]
+        link["left"] += bar["left"]
+        link["top"] += bar["top"]
+        g["controls"] = places
+        g["client"] = dict(zip(("left", "top", "width", "height"), state["client"]))
+        g["dpi"] = state["dpi"]
+        g["memo1_line_pitch"] = state["memo1LinePitch"]
+        g["default_icon"] = self._wine_default_icon()
+        return g
+
+    def _wine_default_icon(self):
+        """The icon Wine gives a window that has none of its own: that of a
+        bare window, started once."""
+        if "icon" not in self._default_icon:
+            if not self.bare_window or not os.path.isfile(self.bare_window):
+                raise SessionError(f"the bare window is not built ({self.bare_window})")
+            proc, window = self._launch(self.bare_window, "Bare window")
+            try:
+                self._default_icon["icon"] = self.x.geometry(window)["icon"]
+            finally:
+                proc.terminate()
+                proc.wait()
+        return self._default_icon["icon"]
+
+    def memory_kb(self):
+        # The wine process turns into the program and keeps its pid.
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise SessionError("no VmRSS")

@@ -1,0 +1,86 @@
+"""Wine for the Windows program's window tests: one prefix per display dpi,
+made on first use and kept for the session, since making one (wineboot)
+costs far more than anything a test then does in it.
+
+Where a prefix was made beforehand (a machine image that keeps one), each
+dpi's prefix is a copy of it in hard links instead: Wine replaces a
+registry file by a new one rather than writing into it, so the copies
+share only what no one writes.
+
+The display's dpi under Wine is the prefix's LogPixels. Wine reads it when
+its wineserver starts, so it is set while the prefix is made, before the
+prefix's wineserver is started for good (persistent: each program then
+starts against a warm server)."""
+
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+# No Mono and no Gecko (Wine would offer to download them), no menu entries
+# on the host's desktop.
+DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
+
+
+def find_launcher(name):
+    """The wine launcher by name or path: "wine" (Wine picks the build's
+    width), "wine64", or a path. Debian keeps wine64 off PATH."""
+    for candidate in (shutil.which(name), f"/usr/lib/wine/{name}"):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    raise FileNotFoundError(f"no wine launcher {name!r}")
+
+
+class WinePrefixes:
+    def __init__(self, launcher, root, base_env, template=None):
+        self.launcher = launcher
+        self.template = template
+        self.root = Path(root)
+        self.base_env = dict(base_env)
+        self.wineserver = shutil.which("wineserver", path=base_env.get("PATH")) or \
+            "/usr/lib/wine/wineserver"
+        self._made = {}
+
+    def env(self, dpi):
+        """The environment of a program running at `dpi`; makes the prefix
+        the first time."""
+        if dpi not in self._made:
+            self._made[dpi] = self._make(dpi)
+        return self._made[dpi]
+
+    def _make(self, dpi):
+        prefix = self.root / f"prefix-{dpi}"
+        home = self.root / "home"
+        home.mkdir(parents=True, exist_ok=True)
+        env = dict(self.base_env, WINEPREFIX=str(prefix), HOME=str(home), WINEDEBUG="-all",
+                   WINEDLLOVERRIDES=DLL_OVERRIDES)
+        log = self.root / f"wineboot-{dpi}.log"
+
+        def run(*command, timeout):
+            with open(log, "ab") as out:
+                subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                               stderr=subprocess.STDOUT, timeout=timeout, check=True)
+
+        try:
+            if self.template:
+                run("cp", "-al", "--", str(self.template), str(prefix), timeout=300)
+            else:
+                run(self.launcher, "wineboot", "--init", timeout=300)
+            if dpi != 96 or self.template:  # a new prefix has 96
+                run(self.launcher, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                    "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f", timeout=120)
+            run(self.wineserver, "-w", timeout=120)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as failure:
+            tail = log.read_text(errors="replace")[-2000:]
+            raise RuntimeError(f"could not make the Wine prefix for {dpi} dpi: {failure}\n{tail}")
+        run(self.wineserver, "-p", timeout=60)  # returns once the server is up
+        return env
+
+    def close(self):
+        """Ends each prefix's wineserver and whatever still runs in it."""
+        for env in self._made.values():
+            for argument in ("-k", "-w"):
+                subprocess.run([self.wineserver, argument], env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60,
+                               check=False)
+        self._made.clear()
