@@ -176,8 +176,8 @@ std::string ControlState(HWND control)
     GetWindowRect(control, &place);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT *>(&place), 2);
     return "{\"place\":" + Rect(place) +
-           ",\"style\":" + Number(GetWindowLongPtrW(control, GWL_STYLE) & 0xffffffff) +
-           ",\"exStyle\":" + Number(GetWindowLongPtrW(control, GWL_EXSTYLE) & 0xffffffff) +
+           ",\"style\":" + Number(static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE))) +
+           ",\"exStyle\":" + Number(static_cast<DWORD>(GetWindowLongPtrW(control, GWL_EXSTYLE))) +
            ",\"visible\":" + (IsWindowVisible(control) ? "true" : "false") +
            ",\"text\":" + Quoted(TextOf(control)) + "}";
 }
@@ -208,9 +208,9 @@ std::string State()
                       ",\"client\":" + Rect(client) + ",\"clientOnScreen\":[" +
                       Number(origin.x) + "," + Number(origin.y) + "]" +
                       ",\"dpi\":" + Number(getDpi ? getDpi(controls.form) : 0) +
-                      ",\"style\":" + Number(GetWindowLongPtrW(controls.form, GWL_STYLE) & 0xffffffff) +
+                      ",\"style\":" + Number(static_cast<DWORD>(GetWindowLongPtrW(controls.form, GWL_STYLE))) +
                       ",\"exStyle\":" +
-                      Number(GetWindowLongPtrW(controls.form, GWL_EXSTYLE) & 0xffffffff) +
+                      Number(static_cast<DWORD>(GetWindowLongPtrW(controls.form, GWL_EXSTYLE))) +
                       ",\"caption\":" + Quoted(TextOf(controls.form)) +
                       ",\"focus\":" + (focus ? "\"" + std::string(focus) + "\"" : "null") +
                       ",\"active\":" + (active ? "\"" + std::string(active) + "\"" : "null") +
