@@ -22,7 +22,10 @@ tests=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export TMPDIR=/var/tmp HOME=/root PYTHONDONTWRITEBYTECODE=1
 echo "guest: $(uname -m), $(wine --version), prefix $WINEPREFIX ($WINEARCH)"
 
-bin=$run/bin
+# The programs run from the guest's own disk: Wine maps an .exe into memory,
+# and pages of a large one mapped from the 9p share read as zeros.
+bin=$TMPDIR/bin
+cp -r "$run/bin" "$bin"
 cd "$TMPDIR"
 exec python3 -m pytest "$tests/window" -ra -v \
     -k 'win32-96dpi and not bad_input or win32-192dpi and (layout_puts_them or font_height)' \
