@@ -118,12 +118,16 @@ def case_id(request):
 
 
 @pytest.fixture
-def target(request, _pass, x_session, tools, _prepared):
+def target(request, _pass):
     """The program for this pass, not started yet; ended after the case."""
     cls, dpi = _pass
     why = cls.missing(request.config)
     if why:
         pytest.skip(why)
+    # Only now, so that a run whose programs are all missing starts no X server.
+    tools = request.getfixturevalue("tools")
+    x_session = request.getfixturevalue("x_session")
+    _prepared = request.getfixturevalue("_prepared")
     mark = cls.cannot_hold.get(case_id(request))
     if mark:
         kind, reason = mark
