@@ -4,10 +4,9 @@
 #include <string_view>
 
 // UTF-8 for what the tests print: failure messages that read as Chinese text,
-// and the reference lines the real-window tests compare with. A lone
-// surrogate, which a slice can leave, becomes `loneSurrogate`, or \uXXXX
-// where that is empty.
-inline std::string Utf8(std::u16string_view text, std::string_view loneSurrogate = {})
+// and the form description the window suite reads. A lone surrogate, which a
+// slice can leave, becomes \uXXXX.
+inline std::string Utf8(std::u16string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -17,10 +16,6 @@ inline std::string Utf8(std::u16string_view text, std::string_view loneSurrogate
         if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (!loneSurrogate.empty()) {
-                out += loneSurrogate;
-                continue;
-            }
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4)
                 out += kHex[(c >> shift) & 0xF];

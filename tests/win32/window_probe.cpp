@@ -56,8 +56,8 @@ std::string Number(long long value)
 
 std::string Rect(const RECT &rect)
 {
-    return "[" + Number(rect.left) + "," + Number(rect.top) + "," +
-           Number(rect.right - rect.left) + "," + Number(rect.bottom - rect.top) + "]";
+    return "[" + Number(rect.left) + "," + Number(rect.top) + "," + Number(rect.right - rect.left) +
+           "," + Number(rect.bottom - rect.top) + "]";
 }
 
 bool IsClass(HWND window, const wchar_t *name)
@@ -114,8 +114,7 @@ constexpr UINT kTimeoutMs = 5000;
 std::wstring TextOf(HWND window)
 {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
-                             &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &length))
         return L"";
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
@@ -204,17 +203,17 @@ std::string State()
     const char *active = gotThread ? controls.NameOf(thread.hwndActive) : nullptr;
 
     const bool settled = Settle(controls.form);
-    std::string out = "{\"found\":true,\"settled\":" + std::string(settled ? "true" : "false") +
-                      ",\"client\":" + Rect(client) + ",\"clientOnScreen\":[" +
-                      Number(origin.x) + "," + Number(origin.y) + "]" +
-                      ",\"dpi\":" + Number(getDpi ? getDpi(controls.form) : 0) +
-                      ",\"style\":" + Number(static_cast<DWORD>(GetWindowLongPtrW(controls.form, GWL_STYLE))) +
-                      ",\"exStyle\":" +
-                      Number(static_cast<DWORD>(GetWindowLongPtrW(controls.form, GWL_EXSTYLE))) +
-                      ",\"caption\":" + Quoted(TextOf(controls.form)) +
-                      ",\"focus\":" + (focus ? "\"" + std::string(focus) + "\"" : "null") +
-                      ",\"active\":" + (active ? "\"" + std::string(active) + "\"" : "null") +
-                      ",\"foreground\":" + (GetForegroundWindow() == controls.form ? "true" : "false");
+    std::string out =
+        "{\"found\":true,\"settled\":" + std::string(settled ? "true" : "false") +
+        ",\"client\":" + Rect(client) + ",\"clientOnScreen\":[" + Number(origin.x) + "," +
+        Number(origin.y) + "]" + ",\"dpi\":" + Number(getDpi ? getDpi(controls.form) : 0) +
+        ",\"style\":" + Number(static_cast<DWORD>(GetWindowLongPtrW(controls.form, GWL_STYLE))) +
+        ",\"exStyle\":" +
+        Number(static_cast<DWORD>(GetWindowLongPtrW(controls.form, GWL_EXSTYLE))) +
+        ",\"caption\":" + Quoted(TextOf(controls.form)) +
+        ",\"focus\":" + (focus ? "\"" + std::string(focus) + "\"" : "null") +
+        ",\"active\":" + (active ? "\"" + std::string(active) + "\"" : "null") +
+        ",\"foreground\":" + (GetForegroundWindow() == controls.form ? "true" : "false");
 
     DWORD start = 0, end = 0;
     if (controls.edit1) {
@@ -226,8 +225,8 @@ std::string State()
         out += ",\"memo1LinePitch\":" + LinePitchOf(controls.memo1);
     out += ",\"controls\":{";
     bool first = true;
-    for (const HWND control : {controls.label, controls.edit1, controls.memo1, controls.statusBar,
-                               controls.link}) {
+    for (const HWND control :
+         {controls.label, controls.edit1, controls.memo1, controls.statusBar, controls.link}) {
         if (!control)
             continue;
         out += (first ? "\"" : ",\"") + std::string(controls.NameOf(control)) +
@@ -295,8 +294,8 @@ std::string Accessible()
     const Controls controls = Find();
     if (!controls.form)
         return "{\"found\":false}";
-    std::string out = "{\"found\":true,\"settled\":" +
-                      std::string(Settle(controls.form) ? "true" : "false");
+    std::string out =
+        "{\"found\":true,\"settled\":" + std::string(Settle(controls.form) ? "true" : "false");
     for (const HWND control : {controls.edit1, controls.memo1, controls.link})
         if (control)
             out += ",\"" + std::string(controls.NameOf(control)) + "\":" + AccessibleOf(control);
@@ -312,10 +311,10 @@ int main()
     while (std::getline(std::cin, request)) {
         if (!request.empty() && request.back() == '\r')
             request.pop_back();
-        const std::string answer = request == "state"                ? State()
+        const std::string answer = request == "state"               ? State()
                                    : request == "accessible" && com ? Accessible()
-                                   : request == "menu"               ? Menu()
-                                                                     : "{\"error\":\"unknown request\"}";
+                                   : request == "menu"              ? Menu()
+                                                       : "{\"error\":\"unknown request\"}";
         std::fputs((answer + "\n").c_str(), stdout);
         std::fflush(stdout);
     }

@@ -40,6 +40,8 @@ def pytest_addoption(parser):
     group.addoption("--layout-dump", default=os.path.join(ROOT, "build/dev/tests/lib/layout_dump"),
                     help="the form laid out at a dpi, as JSON (default: the dev preset's)")
     win32_target.add_options(group)
+    group.addoption("--artifacts", default=None,
+                    help="a folder for a screenshot of the window of every case that fails")
     group.addoption("--soak-keys", type=int, default=1000,
                     help="key presses in the soak (marker soak)")
     group.addoption("--deb-build", default=None,
@@ -116,12 +118,16 @@ def case_id(request):
 
 
 @pytest.fixture
-def target(request, _pass, x_session, tools, _prepared):
+def target(request, _pass):
     """The program for this pass, not started yet; ended after the case."""
     cls, dpi = _pass
     why = cls.missing(request.config)
     if why:
         pytest.skip(why)
+    # Only now, so that a run whose programs are all missing starts no X server.
+    tools = request.getfixturevalue("tools")
+    x_session = request.getfixturevalue("x_session")
+    _prepared = request.getfixturevalue("_prepared")
     mark = cls.cannot_hold.get(case_id(request))
     if mark:
         kind, reason = mark
@@ -130,10 +136,15 @@ def target(request, _pass, x_session, tools, _prepared):
         request.applymarker(pytest.mark.xfail(reason=reason, strict=True))
     if (cls, dpi) not in _prepared:
         _prepared[(cls, dpi)] = cls.prepare(x_session, request.config, dpi)
-    t = cls(x_session, tools, dpi)
+    t = cls(x_session, tools, dpi, request.config.getoption("--artifacts"))
     yield t
     failed = any(getattr(getattr(request.node, "report_" + w, None), "failed", False)
                  for w in ("setup", "call"))
+    if failed and request.config.getoption("--artifacts") and t.alive():
+        folder = request.config.getoption("--artifacts")
+        os.makedirs(folder, exist_ok=True)
+        name = "".join(c if c.isalnum() or c in "-_." else "_" for c in request.node.name)
+        t.screenshot(os.path.join(folder, name + ".png"))
     t.kill()
     if failed:
         print(f"--- what the program printed:\n{t.log()}")

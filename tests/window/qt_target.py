@@ -13,9 +13,9 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
-from session import SessionError, wait_until  # noqa: E402
+from session import SessionError, die_with_parent, wait_until  # noqa: E402
 from target import Target  # noqa: E402
 
 COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
@@ -65,9 +65,6 @@ class QtTarget(Target):
     # Qt's D-Bus bridge writes text as UTF-8, and QString::toUtf8 turns half
     # a surrogate pair into "?".
     lone_surrogate = "?"
-    # Qt's compose input method (Qt's own, loaded when no other is named)
-    # commits a composed character as an input method event.
-    has_input_method = True
 
     program = None  # the built program; set from the suite's options
     launcher = ()  # a command the program runs under (valgrind)
@@ -96,7 +93,7 @@ class QtTarget(Target):
         with open(self._log_path, "wb") as log:
             self.proc = subprocess.Popen([*self.launcher, self.program], env=env,
                                          stdin=subprocess.DEVNULL, stdout=log,
-                                         stderr=subprocess.STDOUT)
+                                         stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         caption = self.layout["window"]["caption"]
         self.window = self._wait(lambda: self.x.find_window(self.proc.pid, caption),
                                  "its window")
@@ -130,7 +127,7 @@ class QtTarget(Target):
                     # that events we do not listen to would keep up to date.
                     app.set_cache_mask(Atspi.Cache.NONE)
                     return app
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 continue
         return None
 
@@ -181,10 +178,16 @@ class QtTarget(Target):
     # --- input -----------------------------------------------------------------------------
     def type_text(self, text):
         for char in text:
-            before = self._focused_text()
-            if self.x.type_char(char):
-                # The character had to go onto a spare keycode: wait until the
-                # program has taken it up before that keycode changes again.
+            before = None
+            # A character the keyboard map lacks goes onto a spare keycode: the
+            # program must have read the new map before the key (Qt reads it
+            # when told of the change), and have taken the character before
+            # that keycode changes again.
+            def remapped():
+                nonlocal before
+                self.settle()
+                before = self._focused_text()
+            if self.x.type_char(char, after_remapping=remapped):
                 self._arrived(before, char)
 
     def _focused_text(self):
@@ -200,12 +203,16 @@ class QtTarget(Target):
                    f"{what!r} to reach {control}")
 
     def commit_text(self, text):
+        """Through Qt's compose input method (Qt's own, loaded when no other
+        is named): it takes the keys of a compose sequence itself and commits
+        the character as an input method event."""
         if not hasattr(QtTarget, "_compose"):
             QtTarget._compose = _compose_sequences()
         for char in text:
             keys = QtTarget._compose.get(char)
             if keys is None:
                 raise ValueError(f"no compose sequence commits {char!r}")
+            self.settle()
             before = self._focused_text()
             self.x.press("Multi_key", *keys)
             self._arrived(before, char)
@@ -213,7 +220,8 @@ class QtTarget(Target):
     def paste(self, text):
         holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
                                   env=self.session.env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=die_with_parent)
         try:
             holder.stdin.write(text.encode("utf-8"))
             holder.stdin.close()

@@ -15,6 +15,7 @@ program starts as it does where no bus runs (Qt then tries none).
 """
 
 import argparse
+import ctypes
 import hashlib
 import os
 import shutil
@@ -37,6 +38,12 @@ _FOREIGN = ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_SCALE_FACTOR", "QT_SCREEN_
 
 class SessionError(RuntimeError):
     pass
+
+
+def die_with_parent():
+    """For a child process: ends it when the suite's process ends, however
+    that ends (a ctest timeout kills only the suite)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 def wait_until(condition, timeout, what, interval=0.02):
@@ -109,6 +116,9 @@ class XSession:
         if self.window_manager:
             self._spawn("openbox", ["openbox", "--sm-disable"], env)
             wait_until(self.x.window_manager_running, 30, "openbox to take over the screen")
+            # It announces itself before its event loop runs, and a window
+            # mapped before then stayed unmapped. It answers once it runs.
+            self.x.wm_sync()
 
     def _start_bus(self, env):
         """A session bus, and on it the accessibility bus, started now (the
@@ -137,7 +147,7 @@ class XSession:
     def _spawn(self, name, argv, env, **kw):
         log = open(os.path.join(self.tmp, name + ".log"), "wb")
         proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, **kw)
+                                stderr=subprocess.STDOUT, preexec_fn=die_with_parent, **kw)
         log.close()
         self._procs.append((name, proc))
         return proc
@@ -212,6 +222,8 @@ class XInput:
                     self._keys[sym] = (code, level == 1)
         self._spare_used = 0
         self._sync_window = None
+        # The compose key, which input methods start a sequence with.
+        self.reserve("Multi_key")
 
     def close(self):
         self.d.close()
@@ -272,13 +284,28 @@ class XInput:
         for m in reversed(held):
             self._fake(X.KeyRelease, m)
 
-    def type_char(self, char):
+    def type_char(self, char, after_remapping=None):
         """Types one character; returns True if it needed a keycode of its own,
-        which the program must have taken up before the next remapping."""
+        which the program must have taken up before the next remapping.
+        after_remapping, if given, runs between the remapping and the key:
+        it waits until the program has read the new keyboard map."""
         code, shift, remapped = self.key_code(self.char_keysym(char))
+        if remapped and after_remapping:
+            after_remapping()
         self._chord([self._keys[self.keysym("Shift_L")][0]] if shift else [], code)
         self.d.sync()
         return remapped
+
+    def reserve(self, name):
+        """Maps a key the keyboard map lacks (Multi_key) for good, onto a
+        spare keycode: done before a program starts, the program reads it
+        with the rest of the map."""
+        sym = self.keysym(name)
+        if sym not in self._keys:
+            code = self._spare.pop()
+            self.d.change_keyboard_mapping(code, [(sym, sym)])
+            self.d.sync()
+            self._keys[sym] = (code, False)
 
     # --- the pointer --------------------------------------------------------------------
     def click(self, window, x, y, button=1):
@@ -311,11 +338,22 @@ class XInput:
         message = event.ClientMessage(window=self._sync_window,
                                       client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
                                       data=(32, [0, 0, 0, 0, 0]))
-        self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
-                             X.SubstructureNotifyMask)
-        self.d.sync()
-        wait_until(lambda: self._sync_window.get_full_property(extents, X.AnyPropertyType),
-                   timeout, "the window manager to catch up", interval=0.005)
+        deadline = time.monotonic() + timeout
+        # Asked again now and then: one sent while the window manager is
+        # still starting up is lost.
+        while True:
+            self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                                 X.SubstructureNotifyMask)
+            self.d.sync()
+            try:
+                wait_until(lambda: self._sync_window.get_full_property(extents,
+                                                                       X.AnyPropertyType),
+                           min(1.0, max(deadline - time.monotonic(), 0.01)),
+                           "the window manager to catch up", interval=0.005)
+                return
+            except SessionError:
+                if time.monotonic() > deadline:
+                    raise
 
     def to_root(self, window, x, y):
         where = self.root.translate_coords(self.d.create_resource_object("window", window), x, y)
@@ -415,9 +453,8 @@ class XInput:
             "motif_maximize_button": bool(flags & 2 and decorations & 0x40) if motif else None,
             "allowed_actions": sorted(self.d.get_atom_name(a) for a in actions.value)
             if actions else [],
-            "icon": hashlib.sha256(bytes(icon.value.tobytes()
-                                         if hasattr(icon.value, "tobytes")
-                                         else bytes(str(list(icon.value)), "ascii"))).hexdigest()
+            # A digest of the icon's pixels, None for no icon.
+            "icon": hashlib.sha256(icon.value.tobytes()).hexdigest()
             if icon and len(icon.value) > 2 else None,
         }
 

@@ -31,10 +31,14 @@ class Tools:
                 raise FileNotFoundError(path)
 
     def lines(self, text, lone_surrogate="?"):
-        """The result lines the decoding core gives for `text`."""
-        out = subprocess.run([self.decode_lines, text, lone_surrogate], check=True,
-                             capture_output=True, timeout=30).stdout.decode("utf-8")
-        return out.splitlines()
+        """The result lines the decoding core gives for `text`, with half a
+        surrogate pair (a slice can split a pair) as the window reads back."""
+        out = subprocess.run([self.decode_lines], input=text.encode("utf-16-le", "surrogatepass"),
+                             check=True, capture_output=True, timeout=30).stdout
+        text = out.decode("utf-16-le", "surrogatepass")
+        if lone_surrogate is not None:  # None: kept as it is
+            text = "".join(lone_surrogate if "\ud800" <= c <= "\udfff" else c for c in text)
+        return text.split("\n")[:-1]
 
     @functools.lru_cache(maxsize=None)
     def layout(self, dpi):
@@ -56,8 +60,6 @@ class Target:
     lone_surrogate = "?"
     # Case id -> ("skip" or "xfail", why this program cannot hold it).
     cannot_hold = {}
-    # Whether an input method can commit text into the field.
-    has_input_method = False
     # Seconds within which the window must come up, and a factor for every
     # other wait (a program under valgrind is many times slower).
     start_timeout = 60
@@ -65,12 +67,12 @@ class Target:
 
     def __init__(self, session, tools, dpi, artifacts=None):
         self.session = session
+        self.artifacts = artifacts  # a folder for what a failure leaves, or None
         self.x = session.x
         self.tools = tools
         self.dpi = dpi
         self.layout = tools.layout(dpi)
-        self.artifacts = artifacts
-        self.window = None
+        self.window = None  # the X window of the client area, once started
 
     @classmethod
     def id(cls, dpi):
@@ -113,6 +115,12 @@ class Target:
         """What the program printed, for failure reports."""
         return ""
 
+    def screenshot(self, path):
+        """Saves the client area as a picture, for failure reports."""
+        if self.window is not None:
+            subprocess.run(["import", "-window", str(self.window), path], env=self.session.env,
+                           timeout=30, capture_output=True)
+
     # --- input ------------------------------------------------------------------------
     def place(self, control):
         """A control's rectangle within the client area, from the layout."""
@@ -133,7 +141,8 @@ class Target:
             self.x.type_char(char)
 
     def commit_text(self, text):
-        """Commits text into the focused field as an input method does."""
+        """Commits text into the focused field as an input method does. A
+        program with no input method to drive lists the cases in cannot_hold."""
         raise NotImplementedError
 
     def paste(self, text):

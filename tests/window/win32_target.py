@@ -10,13 +10,12 @@ connection into the program's queue; then the probe waits until the window
 gets a repaint, which Windows hands out only when no input is left in the
 queue.
 
-The launcher is an option (--wine): "wine" runs whichever Wine fits the
-.exe, "wine64" the 64-bit one. Each dpi gets a Wine prefix of its own, made
-once per session (wine_prefix.py).
+The launcher is an option (--wine): "wine", Debian's, which picks the Wine
+installed (wine32 where there is one), or "wine64", the 64-bit one. Each
+dpi gets a Wine prefix of its own, made once per session (wine_prefix.py).
 """
 
 import os
-import re
 import selectors
 import subprocess
 import time
@@ -34,14 +33,10 @@ from wine_prefix import WinePrefixes, find_launcher
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build/win64")
 
-# Half a surrogate pair, wherever it stands in a text.
-_LONE_SURROGATE = re.compile("[\ud800-\udfff]")
-
-
 def add_options(group):
     group.addoption("--wine", default="wine",
-                    help='the launcher of the Windows program: "wine" (the default: the '
-                         'Wine that fits the .exe), "wine64", or a path')
+                    help='the launcher of the Windows program: "wine" (the default: '
+                         'Debian\'s, wine32 where installed), "wine64", or a path')
     group.addoption("--wine-prefix-template", default=None,
                     help="a Wine prefix made beforehand (wineboot) that each dpi's prefix is "
                          "copied from, in hard links, instead of being made afresh")
@@ -103,19 +98,14 @@ class Win32Target(Target):
     # Wine takes the display's dpi from the prefix (LogPixels), and the
     # program lays its window out for it itself.
     dpis = (96, 144, 192)
-    # The probe reads the UTF-16 code units exactly; the decoding core's
-    # lines come as UTF-8, which cannot carry half a surrogate pair, so it
-    # stands as U+FFFD on both sides.
-    lone_surrogate = "\ufffd"
+    # The probe reads the UTF-16 code units exactly: half a surrogate pair
+    # reads back as itself.
+    lone_surrogate = None
     cannot_hold = {
         "paste_of_32767_digits_after_WD_then_Enter": (
             "skip", "Wine's multi-line edit needs minutes to lay out one unbroken line of "
                     "32,765 characters (11 s for 10,000)"),
     }
-    # Wine turns what an X input method commits into an IME result, which
-    # reaches the edit as WM_IME_CHAR and then WM_CHAR; the compose input
-    # method of Xlib, which needs no server, commits it.
-    has_input_method = True
 
     program = None
     launcher = None
@@ -124,6 +114,7 @@ class Win32Target(Target):
     prefix_template = None
     _prefixes = {}  # dpi -> _Prefix
     _default_icon = {}  # "icon" -> the icon Wine gives a window without one
+    _warmed_up = False
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
@@ -177,21 +168,36 @@ class Win32Target(Target):
 
     # --- start and end ------------------------------------------------------------------
     def _launch(self, program, caption):
-        self._log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
-        with open(self._log_path, "wb") as log:
+        """Starts a program in the prefix: its process and its window."""
+        log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
+        with open(log_path, "wb") as log:
             proc = subprocess.Popen([self.launcher, program], env=self._prefix.env,
                                     stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=subprocess.STDOUT)
 
         def window():
             if proc.poll() is not None:
-                raise SessionError(f"{program} ended ({proc.returncode}) before its window "
-                                   f"came up:\n{self.log()}")
+                with open(log_path, errors="replace") as printed:
+                    raise SessionError(f"{program} ended ({proc.returncode}) before its "
+                                       f"window came up:\n{printed.read()[-4000:]}")
             return self.x.find_window(proc.pid, caption)
-        return proc, wait_until(window, self.start_timeout, f"the window of {program}")
+        return proc, wait_until(window, self.start_timeout, f"the window of {program}"), log_path
 
     def start(self):
-        self.proc, self.window = self._launch(self.program, self.layout["window"]["caption"])
+        if not Win32Target._warmed_up:
+            # The first key Wine gets on a key code given a new character is
+            # lost, once an X session (seen with Wine 8.0 under Xvfb): a
+            # start of its own takes that loss.
+            Win32Target._warmed_up = True
+            self._start()
+            self._type_on_spare_key("\u00e9")
+            self.settle()
+            self.kill()
+        return self._start()
+
+    def _start(self):
+        self.proc, self.window, self._log_path = self._launch(self.program,
+                                                              self.layout["window"]["caption"])
         self._pinger = _Pinger(self.session.env["DISPLAY"])
         # The window manager activates the new window; the program then puts
         # the focus on its first control, and only then do keys land.
@@ -288,6 +294,10 @@ class Win32Target(Target):
                    f"{what!r} to reach {control}")
 
     def commit_text(self, text):
+        """Through Xlib's compose input method, which needs no server: it
+        takes the keys of a compose sequence, and Wine, which reads keys
+        through the X input method, hands the program the committed
+        character."""
         from qt_target import QtTarget, _compose_sequences
         if not hasattr(QtTarget, "_compose"):
             QtTarget._compose = _compose_sequences()
@@ -340,8 +350,7 @@ class Win32Target(Target):
 
     @staticmethod
     def _text_in(state, control):
-        text = state["controls"][control]["text"].replace("\r\n", "\n")
-        return _LONE_SURROGATE.sub("\ufffd", text)
+        return state["controls"][control]["text"].replace("\r\n", "\n")
 
     @staticmethod
     def _focus_in(state):
@@ -394,7 +403,7 @@ class Win32Target(Target):
         if "icon" not in self._default_icon:
             if not self.bare_window or not os.path.isfile(self.bare_window):
                 raise SessionError(f"the bare window is not built ({self.bare_window})")
-            proc, window = self._launch(self.bare_window, "Bare window")
+            proc, window, _ = self._launch(self.bare_window, "Bare window")
             try:
                 self._default_icon["icon"] = self.x.geometry(window)["icon"]
             finally:
