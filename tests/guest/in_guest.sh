@@ -4,7 +4,8 @@
 # dpi's prefix a copy of the 32-bit one the image holds. Everything it needs
 # is in the run folder's bin/: the .exe and its probe and bare window, and
 # the host build's tools, which run here as the guest is the host's Debian
-# release. The junit report goes back to the run folder.
+# release. The junit report, and a screenshot of each failing case's window
+# (artifacts/), go back to the run folder.
 #
 # The cases: every window case at 96 dpi, and where the controls sit and how
 # high the text is drawn at 192 dpi. Bad input and the soak stay with the
@@ -33,4 +34,4 @@ exec python3 -m pytest "$tests/window" -ra -v \
     --win32-program="$bin/tracklore.exe" --win32-probe="$bin/window_probe.exe" \
     --win32-bare-window="$bin/bare_window.exe" \
     --decode-lines="$bin/decode_lines" --layout-dump="$bin/layout_dump" \
-    --junitxml="$run/junit.xml" "$@"
+    --artifacts="$run/artifacts" --junitxml="$run/junit.xml" "$@"
