@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Run in the guest once, when its image is built: makes the 32-bit Wine
 # prefix that every run then uses, and the environment that names it.
 set -euo pipefail
