@@ -289,6 +289,19 @@ class QtTarget(Target):
         return {control: (node.get_name(), node.get_description())
                 for control, node in self.objects.items()}
 
+    def accessible_roles(self):
+        """Control name -> the role AT-SPI gives its accessible object."""
+        self.settle()
+        return {control: node.get_role_name() for control, node in self.objects.items()}
+
+    def do_accessible_action(self, control):
+        """Runs a control's first action, as a screen reader does when the
+        user follows or presses it."""
+        node = self.objects[control]
+        if node.get_n_actions() < 1:
+            raise AssertionError(f"{control} offers a screen reader no action")
+        node.do_action(0)
+
     def extents(self, control):
         """A control's rectangle within the client area, as AT-SPI gives it.
         Qt 6.4's bridge gives places in Qt's own pixels, which QT_SCALE_FACTOR

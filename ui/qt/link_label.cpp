@@ -1,10 +1,47 @@
 #include "link_label.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QString>
+#include <QStringList>
 
 namespace tracklore {
 
-LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent) {}
+namespace {
+
+// A screen reader announces a QLabel as plain text; this one is a link, and
+// can be followed from the screen reader as by a click.
+class LinkLabelAccessible final : public QAccessibleWidget {
+  public:
+    explicit LinkLabelAccessible(LinkLabel *label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            Q_EMIT static_cast<LinkLabel *>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface *LinkLabelAccessibleFactory(const QString &, QObject *object)
+{
+    if (auto *label = qobject_cast<LinkLabel *>(object))
+        return new LinkLabelAccessible(label);
+    return nullptr;
+}
+
+} // namespace
+
+LinkLabel::LinkLabel(QWidget *parent) : QLabel(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(LinkLabelAccessibleFactory);
+        return true;
+    }();
+    static_cast<void>(factoryInstalled);
+}
 
 void LinkLabel::mousePressEvent(QMouseEvent *event)
 {
