@@ -23,8 +23,11 @@ class Probe:
 
     def ask(self, request, timeout=30):
         """The probe's answer to `request` ("state" or "accessible")."""
-        self._process.stdin.write(request.encode() + b"\n")
-        self._process.stdin.flush()
+        try:
+            self._process.stdin.write(request.encode() + b"\n")
+            self._process.stdin.flush()
+        except BrokenPipeError:
+            raise ProbeError("the window probe ended") from None
         return json.loads(self._line(timeout))
 
     def _line(self, timeout):
@@ -45,7 +48,10 @@ class Probe:
 
     def close(self):
         if self._process.poll() is None:
-            self._process.stdin.close()
+            try:
+                self._process.stdin.close()
+            except BrokenPipeError:
+                pass
             try:
                 self._process.wait(timeout=10)
             except subprocess.TimeoutExpired:
