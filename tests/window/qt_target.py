@@ -16,7 +16,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 from session import SessionError, die_with_parent, wait_until  # noqa: E402
-from target import Target  # noqa: E402
+from target import DesktopTarget  # noqa: E402
 
 COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
 
@@ -56,7 +56,7 @@ def _task_ticks_and_states(pid):
     return ticks, states
 
 
-class QtTarget(Target):
+class QtTarget(DesktopTarget):
     name = "qt"
     # Qt scales the whole window by QT_SCALE_FACTOR; 2 is the factor a
     # desktop at 192 dpi sets. Fractional factors are left to the Windows
@@ -71,10 +71,8 @@ class QtTarget(Target):
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
-        self.proc = None
         self.app = None
         self.objects = {}
-        self._log_path = None
 
     @classmethod
     def missing(cls, config):
@@ -144,36 +142,6 @@ class QtTarget(Target):
             if control and control not in found:
                 found[control] = node
         return found if len(found) == len(wanted) else None
-
-    def alive(self):
-        return self.proc is not None and self.proc.poll() is None
-
-    def close(self):
-        if self.x.active_window() != self.window:
-            self.x.activate(self.window)
-            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
-                       "the window to be active")
-        self.x.press("alt+F4")
-        try:
-            return self.proc.wait(timeout=60 * self.slowness)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the program did not end on Alt+F4") from None
-
-    def kill(self):
-        if self.alive():
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=30 * self.slowness)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-
-    def log(self):
-        try:
-            with open(self._log_path, errors="replace") as f:
-                return f.read()[-4000:]
-        except (OSError, TypeError):
-            return ""
 
     # --- input -----------------------------------------------------------------------------
     def type_text(self, text):

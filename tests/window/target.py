@@ -221,3 +221,51 @@ class Target:
 def _short(value, limit=400):
     text = repr(value)
     return text if len(text) <= limit else text[:limit] + f"... ({len(text)} characters)"
+
+
+class DesktopTarget(Target):
+    """A program with a window of its own on the session's X server (the Qt
+    program, the Windows program under Wine): its process, Alt+F4, and what
+    it printed."""
+
+    def __init__(self, session, tools, dpi, artifacts=None):
+        super().__init__(session, tools, dpi, artifacts)
+        self.proc = None
+        self._log_path = None  # where the program's output goes
+
+    def alive(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self):
+        if self.x.active_window() != self.window:
+            self.x.activate(self.window)
+            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
+                       "the window to be active")
+        self.x.press("alt+F4")
+        try:
+            return self.proc.wait(timeout=60 * self.slowness)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end on Alt+F4") from None
+        finally:
+            self._ended()
+
+    def kill(self):
+        if self.alive():
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=30 * self.slowness)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc is not None:
+            self._ended()
+
+    def _ended(self):
+        """Tidies up after the program has ended, before the next start."""
+
+    def log(self):
+        try:
+            with open(self._log_path, errors="replace") as f:
+                return f.read()[-4000:]
+        except (OSError, TypeError):
+            return ""

@@ -26,7 +26,7 @@ from Xlib.ext import xtest
 from Xlib.protocol import event
 
 from session import SessionError, wait_until
-from target import Target
+from target import DesktopTarget
 from win32_probe import Probe
 from wine_prefix import WinePrefixes, find_launcher
 
@@ -93,7 +93,7 @@ class _Prefix:
         self.wine, self.env, self.probe = wine, env, probe
 
 
-class Win32Target(Target):
+class Win32Target(DesktopTarget):
     name = "win32"
     # Wine takes the display's dpi from the prefix (LogPixels), and the
     # program lays its window out for it itself.
@@ -118,8 +118,6 @@ class Win32Target(Target):
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
-        self.proc = None
-        self._log_path = None
         self._pinger = None
 
     # --- the session's share --------------------------------------------------------
@@ -205,34 +203,7 @@ class Win32Target(Target):
                    "the focus in the window")
         return self
 
-    def alive(self):
-        return self.proc is not None and self.proc.poll() is None
-
-    def close(self):
-        if self.x.active_window() != self.window:
-            self.x.activate(self.window)
-            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
-                       "the window to be active")
-        self.x.press("alt+F4")
-        try:
-            return self.proc.wait(timeout=60 * self.slowness)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the program did not end on Alt+F4") from None
-        finally:
-            self._gone()
-
-    def kill(self):
-        if self.alive():
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.proc is not None:
-            self._gone()
-
-    def _gone(self):
+    def _ended(self):
         # The wineserver drops the window of an ended process on its own
         # time; the next start must not find this one.
         wait_until(lambda: not self._prefix.probe.ask("state")["found"], 30,
@@ -240,13 +211,6 @@ class Win32Target(Target):
         if self._pinger:
             self._pinger.close()
             self._pinger = None
-
-    def log(self):
-        try:
-            with open(self._log_path, errors="replace") as f:
-                return f.read()[-4000:]
-        except (OSError, TypeError):
-            return ""
 
     # --- input ---------------------------------------------------------------------------
     def type_text(self, text):
