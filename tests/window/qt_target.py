@@ -6,7 +6,6 @@ as a screen reader would, without touching the window.
 """
 
 import os
-import re
 import subprocess
 import time
 
@@ -17,22 +16,6 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 from session import SessionError, die_with_parent, wait_until  # noqa: E402
 from target import DesktopTarget  # noqa: E402
-
-COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
-
-
-def _compose_sequences():
-    """Character -> keysym names after Multi_key, from the locale's Compose
-    file, which Qt's compose input method reads too (C.UTF-8 uses en_US's)."""
-    sequences = {}
-    pattern = re.compile(r'^<Multi_key>((?:\s*<\w+>)+)\s*:\s*"([^"\\])"')
-    with open(COMPOSE_FILE, encoding="utf-8") as f:
-        for line in f:
-            m = pattern.match(line)
-            if m and m.group(2) not in sequences:
-                sequences[m.group(2)] = re.findall(r"<(\w+)>", m.group(1))
-    return sequences
-
 
 def _walk(node):
     yield node
@@ -169,45 +152,6 @@ class QtTarget(DesktopTarget):
             return
         wait_until(lambda: self._text(control) != text, 10 * self.slowness,
                    f"{what!r} to reach {control}")
-
-    def commit_text(self, text):
-        """Through Qt's compose input method (Qt's own, loaded when no other
-        is named): it takes the keys of a compose sequence itself and commits
-        the character as an input method event."""
-        if not hasattr(QtTarget, "_compose"):
-            QtTarget._compose = _compose_sequences()
-        for char in text:
-            keys = QtTarget._compose.get(char)
-            if keys is None:
-                raise ValueError(f"no compose sequence commits {char!r}")
-            self.settle()
-            before = self._focused_text()
-            self.x.press("Multi_key", *keys)
-            self._arrived(before, char)
-
-    def paste(self, text):
-        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                  env=self.session.env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  preexec_fn=die_with_parent)
-        try:
-            holder.stdin.write(text.encode("utf-8"))
-            holder.stdin.close()
-            clipboard = self.x.atom("CLIPBOARD")
-            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
-                       "the text on the clipboard")
-            before = self._text("Edit1")
-            self.click("Edit1", button=3)
-            wait_until(self._menu_open, 10 * self.slowness, "the context menu")
-            # Qt 6.4 leaves its popup menus out of the accessible tree, so
-            # the item's place is not known: its mnemonic picks it. The menu
-            # holds the keyboard while it is open; no key reaches Edit1.
-            self.x.press("p")
-            wait_until(lambda: self._text("Edit1") != before, 20 * self.slowness,
-                       "the paste to reach Edit1")
-        finally:
-            holder.kill()
-            holder.wait()
 
     def _menu_open(self):
         """Whether a popup window of the program is up."""

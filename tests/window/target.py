@@ -13,10 +13,29 @@ waits until the program has handled all the input sent so far (settle).
 import functools
 import json
 import os
+import re
 import subprocess
 import time
 
-from session import SessionError, wait_until
+from session import SessionError, die_with_parent, wait_until
+
+COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
+
+
+@functools.cache
+def _compose_sequences():
+    """Character -> keysym names after Multi_key, from the locale's Compose
+    file, which Qt's compose input method and Xlib's read too (C.UTF-8 uses
+    en_US's)."""
+    sequences = {}
+    pattern = re.compile(r'^<Multi_key>((?:\s*<\w+>)+)\s*:\s*"([^"\\])"')
+    with open(COMPOSE_FILE, encoding="utf-8") as f:
+        for line in f:
+            m = pattern.match(line)
+            if m and m.group(2) not in sequences:
+                sequences[m.group(2)] = re.findall(r"<(\w+)>", m.group(1))
+    return sequences
+
 
 
 class Tools:
@@ -262,6 +281,49 @@ class DesktopTarget(Target):
 
     def _ended(self):
         """Tidies up after the program has ended, before the next start."""
+
+    def commit_text(self, text):
+        """Through a compose input method, which needs no server: the Qt
+        program's own (Qt loads it when no other is named) or Xlib's, through
+        which Wine reads its keys. It takes the keys of a compose sequence
+        and commits the character as an input method does."""
+        for char in text:
+            keys = _compose_sequences().get(char)
+            if keys is None:
+                raise ValueError(f"no compose sequence commits {char!r}")
+            self.settle()
+            before = self._focused_text()
+            self.x.press("Multi_key", *keys)
+            self._arrived(before, char)
+
+    def paste(self, text):
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                  env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=die_with_parent)
+        try:
+            holder.stdin.write(text.encode("utf-8"))
+            holder.stdin.close()
+            clipboard = self.x.atom("CLIPBOARD")
+            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
+                       "the text on the clipboard")
+            before = self.field_text()
+            self.click("Edit1", button=3)
+            wait_until(self._menu_open, 10 * self.slowness, "the context menu")
+            # Where the menu draws Paste is known to neither: Qt 6.4 leaves
+            # its popup menus out of the accessible tree, and no other process
+            # can read Wine's menu items. Its mnemonic picks it; the menu
+            # holds the keyboard while it is open, so no key reaches Edit1.
+            self.x.press("p")
+            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
+                       "the paste to reach Edit1")
+        finally:
+            holder.kill()
+            holder.wait()
+
+    def _menu_open(self):
+        """Whether the program's context menu is up."""
+        raise NotImplementedError
 
     def log(self):
         try:

@@ -257,45 +257,8 @@ class Win32Target(DesktopTarget):
         wait_until(lambda: self._text_in(self._state(), control) != text, 10 * self.slowness,
                    f"{what!r} to reach {control}")
 
-    def commit_text(self, text):
-        """Through Xlib's compose input method, which needs no server: it
-        takes the keys of a compose sequence, and Wine, which reads keys
-        through the X input method, hands the program the committed
-        character."""
-        from qt_target import QtTarget, _compose_sequences
-        if not hasattr(QtTarget, "_compose"):
-            QtTarget._compose = _compose_sequences()
-        for char in text:
-            keys = QtTarget._compose.get(char)
-            if keys is None:
-                raise ValueError(f"no compose sequence commits {char!r}")
-            before = self._focused_text()
-            self.x.press("Multi_key", *keys)
-            self._arrived(before, char)
-
-    def paste(self, text):
-        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                  env=self.session.env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            holder.stdin.write(text.encode("utf-8"))
-            holder.stdin.close()
-            clipboard = self.x.atom("CLIPBOARD")
-            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
-                       "the text on the clipboard")
-            before = self.field_text()
-            self.click("Edit1", button=3)
-            wait_until(lambda: self._prefix.probe.ask("menu")["found"], 10 * self.slowness,
-                       "the context menu")
-            # No other process can read where Wine draws the menu's items, so
-            # Paste is chosen by its letter: the menu takes that key, Edit1
-            # never gets it.
-            self.x.press("p")
-            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
-                       "the paste to reach Edit1")
-        finally:
-            holder.kill()
-            holder.wait()
+    def _menu_open(self):
+        return self._prefix.probe.ask("menu")["found"]
 
     # --- reading back --------------------------------------------------------------------
     def _state(self):
