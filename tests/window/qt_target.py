@@ -230,12 +230,3 @@ class QtTarget(DesktopTarget):
         g["controls"] = {c: self.extents(c) for c in self.objects}
         g["default_icon"] = None  # a Qt window without an icon of its own has none
         return g
-
-    def memory_kb(self):
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise SessionError("no VmRSS")
-
-

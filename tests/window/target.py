@@ -325,6 +325,15 @@ class DesktopTarget(Target):
         """Whether the program's context menu is up."""
         raise NotImplementedError
 
+    def memory_kb(self):
+        """The program's resident memory. Under Wine too: the wine process
+        turns into the program and keeps its pid."""
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise SessionError("no VmRSS")
+
     def log(self):
         try:
             with open(self._log_path, errors="replace") as f:

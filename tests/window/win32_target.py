@@ -337,11 +337,3 @@ class Win32Target(DesktopTarget):
                 proc.terminate()
                 proc.wait()
         return self._default_icon["icon"]
-
-    def memory_kb(self):
-        # The wine process turns into the program and keeps its pid.
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1])
-        raise SessionError("no VmRSS")
