@@ -15,7 +15,11 @@ from session import SessionError, wait_until
 from target import Target, centre
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
-import webpage  # noqa: E402
+try:
+    import webpage  # noqa: E402
+except ImportError as error:  # no Selenium: a machine that tests only the desktop programs
+    webpage = None
+    _NO_DRIVER = f"the page's driver is missing ({error}); install python3-selenium"
 
 CONTROLS = ("RzLabel1", "Edit1", "Memo1", "RzStatusBar1", "RzURLLabel1")
 
@@ -45,6 +49,8 @@ class WebTarget(Target):
 
     @classmethod
     def missing(cls, config):
+        if webpage is None:
+            return _NO_DRIVER
         if not cls.site or not os.path.isfile(os.path.join(cls.site, "index.html")):
             return f"the web page is not built ({cls.site}); build the web preset or give --web-site"
         return None
