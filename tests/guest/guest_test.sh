@@ -9,8 +9,9 @@
 #
 # usage: guest_test.sh RUN_FOLDER SECONDS FILE...
 #   SECONDS  bound on the guest's run; past it the emulator is ended
-#   FILE     copied into the run folder's bin/: the .exe, its window probe and
-#            bare window, the host build's decode_lines and layout_dump
+#   FILE     copied into the run folder's bin/: the .exe, its window probe,
+#            bare window and test of the display-scale change, the host
+#            build's decode_lines and layout_dump
 # Arguments for pytest in the guest may follow in GUEST_PYTEST_ARGS, such as
 # -k to pick cases.
 set -euo pipefail

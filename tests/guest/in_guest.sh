@@ -2,14 +2,15 @@
 # Run inside the test guest (its job file starts it), from the shared source
 # tree: the window suite's cases for the Windows program under wine32, each
 # dpi's prefix a copy of the 32-bit one the image holds. Everything it needs
-# is in the run folder's bin/: the .exe and its probe and bare window, and
-# the host build's tools, which run here as the guest is the host's Debian
-# release. The junit report, and a screenshot of each failing case's window
-# (artifacts/), go back to the run folder.
+# is in the run folder's bin/: the .exe, its probe, bare window and test of
+# the display-scale change, and the host build's tools, which run here as
+# the guest is the host's Debian release. The junit report, and a screenshot
+# of each failing case's window (artifacts/), go back to the run folder.
 #
-# The cases: every window case at 96 dpi, and where the controls sit and how
-# high the text is drawn at 192 dpi. Bad input and the soak stay with the
-# 64-bit build under wine64, where they run many times faster.
+# The cases: every window case at 96 dpi with the display-scale change, and
+# where the controls sit and how high the text is drawn at 192 dpi. Bad
+# input and the soak stay with the 64-bit build under wine64, where they run
+# many times faster.
 #
 # usage: in_guest.sh RUN_FOLDER [PYTEST_ARGUMENTS...]
 set -euo pipefail
