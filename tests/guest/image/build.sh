@@ -36,15 +36,15 @@ mmdebstrap --variant=apt --architectures=amd64,i386 --include="$packages" \
     "$suite" - "${sources[@]}" 2>"$out/mmdebstrap.log" |
     "${namespace[@]}" bash -euo pipefail -c '
         out=$1 init=$2
-        mkdir "$out/root"
-        tar -x -p -C "$out/root" -f -
-        install -D -m 755 "$init" "$out/root/usr/local/sbin/tracklore-init"
-        cp "$out"/root/boot/vmlinuz-* "$out/vmlinuz"
-        cp "$out"/root/boot/initrd.img-* "$out/initrd.img"
+        mkdir "$out/tree"
+        tar -x -p -C "$out/tree" -f -
+        install -D -m 755 "$init" "$out/tree/usr/local/sbin/tracklore-init"
+        cp "$out"/tree/boot/vmlinuz-* "$out/vmlinuz"
+        cp "$out"/tree/boot/initrd.img-* "$out/initrd.img"
         chmod 644 "$out/vmlinuz" "$out/initrd.img"
         echo "Guest disk: mke2fs, 8 GB sparse"
-        mke2fs -q -t ext4 -L guest -d "$out/root" "$out/root.img" 8G >/dev/null
-        rm -rf "$out/root"
+        mke2fs -q -t ext4 -L guest -d "$out/tree" "$out/root.img" 8G >/dev/null
+        rm -rf "$out/tree"
     ' build "$out" "$here/init" ||
     { tail -n 30 "$out/mmdebstrap.log" >&2; exit 1; }
 
