@@ -17,6 +17,8 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QInputMethodEvent>
+#include <QKeyCombination>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -469,6 +471,52 @@ class Form1Test : public QObject {
         QCOMPARE(edit_->text(), QStringLiteral("ST3500418AS"));
         Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QCOMPARE(memo_->blockCount(), 7);
+    }
+
+    // Edit1 keeps one step of undo, as a native edit field does: a run of
+    // typing or of deleting, or a selection typed over. Each step is a key
+    // named as QKeySequence names it, or "text" typed key by key.
+    void undo_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("undone");       // after Ctrl+Z
+        QTest::addColumn<QString>("selected");     // selected then
+        QTest::addColumn<QString>("undoneTwice");  // after a second Ctrl+Z
+        QTest::newRow("Ctrl+Z takes back the run of typing")
+            << QStringList{"\"ST3500\""} << "" << "" << "";
+        QTest::newRow("after a deletion, Ctrl+Z takes back the typing that follows it only")
+            << QStringList{"\"ST35\"", "Backspace", "\"00\""} << "ST3" << "" << "ST3";
+        QTest::newRow("after deleting, Ctrl+Z brings back what was deleted only")
+            << QStringList{"\"WD50\"", "Backspace", "Backspace"} << "WD50" << "" << "WD50";
+        QTest::newRow("a selection typed over comes back selected, and no further")
+            << QStringList{"\"WD5000AAKS\"", "Ctrl+A", "\"ST\""} << "WD5000AAKS"
+            << "WD5000AAKS" << "WD5000AAKS";
+        QTest::newRow("a cursor key keeps the step for Ctrl+Z")
+            << QStringList{"\"ST3\"", "Left", "Home"} << "" << "" << "";
+    }
+
+    void undo()
+    {
+        QFETCH(QStringList, steps);
+        edit_->clear();
+        edit_->setFocus();
+        for (const QString &step : steps) {
+            if (step.startsWith(u'"')) {
+                QTest::keyClicks(edit_, step.mid(1, step.size() - 2));
+            } else {
+                const QKeyCombination key = QKeySequence(step)[0];
+                QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
+                QTest::keyClick(edit_, key.key(), key.keyboardModifiers());
+            }
+        }
+        QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+        QFETCH(QString, undone);
+        QCOMPARE(edit_->text(), undone);
+        QFETCH(QString, selected);
+        QCOMPARE(edit_->selectedText(), selected);
+        QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+        QFETCH(QString, undoneTwice);
+        QCOMPARE(edit_->text(), undoneTwice);
     }
 
     void result_lines_show_at_once()
