@@ -24,7 +24,8 @@ from qt_target import QtTarget
 from session import SessionError, die_with_parent, wait_until
 
 # weston's desktop under the window: one plain colour, no panel, so that the
-# window is what differs from it.
+# window is what differs from it; and no animation, so that a screenshot
+# shows each window at its size or not at all.
 BACKGROUND = (0x20, 0x40, 0x60)
 WESTON_INI = f"""\
 [core]
@@ -32,6 +33,10 @@ idle-time=0
 [shell]
 background-color=0xff{bytes(BACKGROUND).hex()}
 panel-position=none
+startup-animation=none
+animation=none
+close-animation=none
+focus-animation=none
 """
 OUTPUT = (1024, 768)
 
