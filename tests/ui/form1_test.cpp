@@ -475,8 +475,9 @@ class Form1Test : public QObject {
     }
 
     // Edit1 keeps one step of undo, as a native edit field does: a run of
-    // typing or of deleting, or a selection typed over. Each step is a key
-    // named as QKeySequence names it, or "text" typed key by key.
+    // typing or of deleting, a selection typed over, a paste of "WD". Each
+    // step is a key named as QKeySequence names it, or "text" typed key by
+    // key.
     void undo_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -506,6 +507,7 @@ class Form1Test : public QObject {
              "WD5000AAKS",
              "WD5000AAKS"},
             {"a cursor key keeps the step for Ctrl+Z", {"\"ST3\"", "Left", "Home"}, "", "", ""},
+            {"a paste is a step of its own", {"\"ST\"", "Ctrl+V"}, "ST", "", "ST"},
         };
         for (const Row &row : rows)
             QTest::newRow(row.name) << row.steps << row.undone << row.selected << row.undoneTwice;
@@ -514,6 +516,7 @@ class Form1Test : public QObject {
     void undo()
     {
         QFETCH(QStringList, steps);
+        QApplication::clipboard()->setText(QStringLiteral("WD"));
         edit_->clear();
         edit_->setFocus();
         for (const QString &step : steps) {

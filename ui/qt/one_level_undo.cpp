@@ -11,7 +11,7 @@ namespace tracklore {
 
 namespace {
 
-enum class KeyKind { Modifier, UndoRedo, Typing, Deleting, Other };
+enum class KeyKind { Modifier, UndoRedo, Typing, Deleting, PasteOrCut, Other };
 
 KeyKind KindOf(const QKeyEvent &key)
 {
@@ -29,6 +29,8 @@ KeyKind KindOf(const QKeyEvent &key)
     }
     if (key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo))
         return KeyKind::UndoRedo;
+    if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut))
+        return KeyKind::PasteOrCut;
     const bool ctrl = key.modifiers().testFlag(Qt::ControlModifier);
     if ((!ctrl && (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)) ||
         key.matches(QKeySequence::DeleteStartOfWord) ||
@@ -51,44 +53,54 @@ bool OneLevelUndo::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != &field_)
         return false;
-    Step step = Step::None;
     switch (event->type()) {
     case QEvent::KeyPress:
-        switch (KindOf(static_cast<const QKeyEvent &>(*event))) {
-        case KeyKind::Modifier:
-        case KeyKind::UndoRedo:
-            return false; // neither ends the step nor makes one
-        case KeyKind::Typing:
-            step = Step::Typing;
-            break;
-        case KeyKind::Deleting:
-            step = Step::Deleting;
-            break;
-        case KeyKind::Other:
-            // A cursor key keeps the last step for Ctrl+Z; a paste or a cut
-            // is a step of its own.
-            if (static_cast<const QKeyEvent &>(*event).matches(QKeySequence::Paste) ||
-                static_cast<const QKeyEvent &>(*event).matches(QKeySequence::Cut))
-                Forget();
-            step_ = Step::None;
-            return false;
-        }
+        KeyPressed(static_cast<const QKeyEvent &>(*event));
         break;
     case QEvent::InputMethod:
-        if (static_cast<const QInputMethodEvent &>(*event).commitString().isEmpty())
-            return false;
-        step = Step::Typing;
+        // A commit joins the step under way: forgetting sets the text, which
+        // would reset the input method in the middle of its commit.
+        if (!static_cast<const QInputMethodEvent &>(*event).commitString().isEmpty())
+            step_ = Step::Typing;
         break;
     case QEvent::MouseButtonPress:
-        step_ = Step::None;
-        return false;
+        step_ = Step::None; // the next edit starts a step
+        break;
     default:
-        return false;
+        break;
     }
+    return false;
+}
+
+void OneLevelUndo::KeyPressed(const QKeyEvent &key)
+{
+    switch (KindOf(key)) {
+    case KeyKind::Modifier:
+    case KeyKind::UndoRedo:
+        return; // neither ends the step nor makes one
+    case KeyKind::Typing:
+        Begin(Step::Typing);
+        return;
+    case KeyKind::Deleting:
+        Begin(Step::Deleting);
+        return;
+    case KeyKind::PasteOrCut:
+        Forget(); // a step of its own
+        step_ = Step::None;
+        return;
+    case KeyKind::Other:
+        // A cursor key keeps the last step for Ctrl+Z; the next edit starts
+        // another.
+        step_ = Step::None;
+        return;
+    }
+}
+
+void OneLevelUndo::Begin(Step step)
+{
     if (step != step_)
         Forget();
     step_ = step;
-    return false;
 }
 
 void OneLevelUndo::Forget()

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QEvent;
+class QKeyEvent;
 class QLineEdit;
 
 namespace tracklore {
@@ -23,6 +24,10 @@ class OneLevelUndo final : public QObject {
 
   private:
     enum class Step { None, Typing, Deleting };
+
+    void KeyPressed(const QKeyEvent &key);
+    // Starts `step`, forgetting the one before, unless it is under way.
+    void Begin(Step step);
 
     // Drops Qt's record of earlier edits, keeping the text, the cursor and
     // the selection as they are.
