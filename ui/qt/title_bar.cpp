@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QPointF>
 #include <QSize>
 #include <QString>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -52,6 +55,32 @@ bool CompositorOffersDecorations()
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return offered;
+}
+
+enum class Glyph { Minimise, Close };
+
+// The two buttons' marks, as Windows and Qt's own title bar draw them: a
+// line and a cross, in the window's text colour.
+QIcon Draw(Glyph glyph, const QWidget &bar)
+{
+    constexpr int kSize = 16;
+    const qreal ratio = bar.devicePixelRatioF();
+    QPixmap pixmap(QSize(kSize, kSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(bar.palette().color(QPalette::WindowText), 1.5));
+    switch (glyph) {
+    case Glyph::Minimise:
+        painter.drawLine(QPointF(3.5, 11.5), QPointF(12.5, 11.5));
+        break;
+    case Glyph::Close:
+        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    }
+    return QIcon(pixmap);
 }
 
 QToolButton *Button(QWidget &parent, const QIcon &icon, const QString &name)
@@ -96,11 +125,10 @@ TitleBar::TitleBar(QWidget &window) : QWidget(&window), systemMenu_(new QMenu(th
     caption->setAlignment(Qt::AlignCenter);
     caption->setTextFormat(Qt::PlainText);
 
-    QToolButton *minimiseButton = Button(*this, style()->standardIcon(QStyle::SP_TitleBarMinButton),
-                                         QStringLiteral("最小化"));
+    QToolButton *minimiseButton =
+        Button(*this, Draw(Glyph::Minimise, *this), QStringLiteral("最小化"));
     connect(minimiseButton, &QToolButton::clicked, &window, &QWidget::showMinimized);
-    QToolButton *closeButton = Button(*this, style()->standardIcon(QStyle::SP_TitleBarCloseButton),
-                                      QStringLiteral("关闭"));
+    QToolButton *closeButton = Button(*this, Draw(Glyph::Close, *this), QStringLiteral("关闭"));
     connect(closeButton, &QToolButton::clicked, &window, &QWidget::close);
 
     auto *row = new QHBoxLayout(this);
