@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -100,7 +101,8 @@ QToolButton *Button(QWidget &parent, const QIcon &icon, const QString &name)
 
 bool QtWouldDrawTitleBar()
 {
-    return QGuiApplication::platformName() == u"wayland" && !CompositorOffersDecorations();
+    // "wayland", or one of its variants such as "wayland-egl".
+    return QGuiApplication::platformName().startsWith(u"wayland") && !CompositorOffersDecorations();
 }
 
 TitleBar::TitleBar(QWidget &window) : QWidget(&window), systemMenu_(new QMenu(this))

@@ -38,9 +38,6 @@ class TitledWindow final : public QWidget {
     explicit TitledWindow(QWidget &form);
     ~TitledWindow() override;
 
-    TitledWindow(const TitledWindow &) = delete;
-    TitledWindow &operator=(const TitledWindow &) = delete;
-
   protected:
     void changeEvent(QEvent *event) override;
 
