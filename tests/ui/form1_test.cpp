@@ -2,6 +2,7 @@
 // input-method commits and link clicks travel through it. Runs offscreen.
 
 #include "Unit1.h"
+#include "title_bar.h"
 
 #include "decode.h"
 #include "form1.h"
@@ -17,6 +18,8 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QInputMethodEvent>
+#include <QKeyCombination>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -471,6 +474,70 @@ class Form1Test : public QObject {
         QCOMPARE(memo_->blockCount(), 7);
     }
 
+    // Edit1 keeps one step of undo, as a native edit field does: a run of
+    // typing or of deleting, a selection typed over, a paste of "WD". Each
+    // step is a key named as QKeySequence names it, or "text" typed key by
+    // key.
+    void undo_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("undone");      // after Ctrl+Z
+        QTest::addColumn<QString>("selected");    // selected then
+        QTest::addColumn<QString>("undoneTwice"); // after a second Ctrl+Z
+        struct Row {
+            const char *name;
+            QStringList steps;
+            QString undone, selected, undoneTwice;
+        };
+        const Row rows[] = {
+            {"Ctrl+Z takes back the run of typing", {"\"ST3500\""}, "", "", ""},
+            {"after a deletion, Ctrl+Z takes back the typing that follows it only",
+             {"\"ST35\"", "Backspace", "\"00\""},
+             "ST3",
+             "",
+             "ST3"},
+            {"after deleting, Ctrl+Z brings back what was deleted only",
+             {"\"WD50\"", "Backspace", "Backspace"},
+             "WD50",
+             "",
+             "WD50"},
+            {"a selection typed over comes back selected, and no further",
+             {"\"WD5000AAKS\"", "Ctrl+A", "\"ST\""},
+             "WD5000AAKS",
+             "WD5000AAKS",
+             "WD5000AAKS"},
+            {"a cursor key keeps the step for Ctrl+Z", {"\"ST3\"", "Left", "Home"}, "", "", ""},
+            {"a paste is a step of its own", {"\"ST\"", "Ctrl+V"}, "ST", "", "ST"},
+        };
+        for (const Row &row : rows)
+            QTest::newRow(row.name) << row.steps << row.undone << row.selected << row.undoneTwice;
+    }
+
+    void undo()
+    {
+        QFETCH(QStringList, steps);
+        QApplication::clipboard()->setText(QStringLiteral("WD"));
+        edit_->clear();
+        edit_->setFocus();
+        for (const QString &step : steps) {
+            if (step.startsWith(u'"')) {
+                QTest::keyClicks(edit_, step.mid(1, step.size() - 2));
+            } else {
+                const QKeyCombination key = QKeySequence(step)[0];
+                QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
+                QTest::keyClick(edit_, key.key(), key.keyboardModifiers());
+            }
+        }
+        QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+        QFETCH(QString, undone);
+        QCOMPARE(edit_->text(), undone);
+        QFETCH(QString, selected);
+        QCOMPARE(edit_->selectedText(), selected);
+        QTest::keyClick(edit_, Qt::Key_Z, Qt::ControlModifier);
+        QFETCH(QString, undoneTwice);
+        QCOMPARE(edit_->text(), undoneTwice);
+    }
+
     void result_lines_show_at_once()
     {
         edit_->setText(QStringLiteral("WD5000AAKS"));
@@ -479,6 +546,43 @@ class Form1Test : public QObject {
         Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         QCOMPARE(memo_->toPlainText(), Decoded(QStringLiteral("WD5000AAKS")));
         QCOMPARE(memo_->blockCount(), 4);
+    }
+
+    // The window with the program's own title bar, used where Qt would draw
+    // one with maximise: nothing a user or the compositor does changes its
+    // size.
+    void titled_window_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("double click on the title bar") << "double click";
+        QTest::newRow("maximise request") << "maximise";
+        QTest::newRow("full-screen request") << "full screen";
+    }
+
+    void titled_window()
+    {
+        TForm1 form;
+        TitledWindow titled(form);
+        titled.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&titled));
+        const QSize size = titled.size();
+        QCOMPARE(form.size(), QSize(form::Form1.clientWidth, form::Form1.clientHeight));
+        QCOMPARE(titled.minimumSize(), size);
+        QCOMPARE(titled.maximumSize(), size);
+        QCOMPARE(titled.windowTitle(), QStringLiteral("Tracklore"));
+
+        QFETCH(QString, request);
+        auto *bar = titled.findChild<TitleBar *>();
+        QVERIFY(bar);
+        if (request == u"double click")
+            QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->rect().center());
+        else
+            titled.setWindowState(request == u"maximise" ? Qt::WindowMaximized
+                                                         : Qt::WindowFullScreen);
+        QCoreApplication::processEvents();
+        QCOMPARE(titled.windowState(), Qt::WindowNoState);
+        QCOMPARE(titled.size(), size);
+        QCOMPARE(form.size(), QSize(form::Form1.clientWidth, form::Form1.clientHeight));
     }
 
     void link_data()

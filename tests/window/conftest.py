@@ -43,8 +43,9 @@ def pytest_addoption(parser):
     win32_target.add_options(group)
     group.addoption("--artifacts", default=None,
                     help="a folder for a screenshot of the window of every case that fails")
-    group.addoption("--soak-keys", type=int, default=1000,
-                    help="key presses in the soak (marker soak)")
+    group.addoption("--soak-keys", type=int, default=None,
+                    help="key presses in the soak (marker soak; default: each program's own "
+                         "count, 10,000 for the Qt program and 1,000 for the others)")
     group.addoption("--deb-build", default=None,
                     help="a build folder to make, install and remove the .deb from "
                          "(marker deb; needs root; without it the deb cases are skipped)")

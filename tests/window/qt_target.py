@@ -48,6 +48,9 @@ class QtTarget(DesktopTarget):
     # Qt's D-Bus bridge writes text as UTF-8, and QString::toUtf8 turns half
     # a surrogate pair into "?".
     lone_surrogate = "?"
+    # Quick enough for every run, and long enough that a few bytes kept for
+    # each key show above the noise of the heap.
+    soak_keys = 10_000
 
     program = None  # the built program; set from the suite's options
     launcher = ()  # a command the program runs under (valgrind)

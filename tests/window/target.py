@@ -83,6 +83,8 @@ class Target:
     # other wait (a program under valgrind is many times slower).
     start_timeout = 60
     slowness = 1
+    # Key presses in the soak, unless --soak-keys says otherwise.
+    soak_keys = 1000
 
     def __init__(self, session, tools, dpi, artifacts=None):
         self.session = session

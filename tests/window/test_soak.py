@@ -1,7 +1,13 @@
 """A long stream of real keys (models of both makers and non-models,
 Enter, Backspace, Ctrl+A to start over), after which the window still
 answers and its resident memory has grown by less than 1 MB since the
-warm-up. The key count is --soak-keys."""
+warm-up. The key count is the program's own (`soak_keys` in its class), or
+--soak-keys.
+
+Every few rounds the soak waits until the window has handled every key sent,
+as a typist's pauses let it: sent without a pause, thousands of keys queue
+up in the program faster than it handles them, and the heap keeps the room
+that queue took, which would be measured instead of what typing leaves."""
 
 import pytest
 
@@ -9,12 +15,14 @@ MODELS = ["ST3500418AS", "wd10eads", "ST31000528AS", "WD5000BEVT", "ST318436LW",
           "WD5000AAKS-00YGA0", "ST380011A", "Seagate", "WDAAKS", "ST2000DM001", "ST34000000AS",
           "WD5000AAKS", "12345"]
 LIMIT_KB = 1024
+# Rounds between two waits for the window: about 70 keys.
+ROUNDS_UNTIL_PAUSE = 5
 
 
 @pytest.mark.soak
 @pytest.mark.one_dpi
 def test_soak_leaves_memory_flat_and_the_window_answering(window, request):
-    total = request.config.getoption("--soak-keys")
+    total = request.config.getoption("--soak-keys") or window.soak_keys
     window.click("Edit1")
     keys = rounds = 0
     warm_kb = None
@@ -29,6 +37,8 @@ def test_soak_leaves_memory_flat_and_the_window_answering(window, request):
         keys += 1 + len(model) + 2 + cut
         field = model[:len(model) - cut]
         rounds += 1
+        if rounds % ROUNDS_UNTIL_PAUSE == 0:
+            window.settle()
         if warm_kb is None and keys >= total // 10:
             window.settle()
             warm_kb = window.memory_kb()

@@ -1,7 +1,11 @@
 #include "Unit1.h"
+#include "title_bar.h"
 
 #include <QApplication>
 #include <QString>
+#include <QWidget>
+
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -12,6 +16,12 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.tracklore.Tracklore"));
 
     tracklore::TForm1 Form1;
-    Form1.show();
+    // Qt's own title bar would offer maximise: the window draws the one the
+    // form asks for instead.
+    std::optional<tracklore::TitledWindow> titled;
+    if (tracklore::QtWouldDrawTitleBar())
+        titled.emplace(Form1);
+    QWidget &window = titled ? static_cast<QWidget &>(*titled) : Form1;
+    window.show();
     return QApplication::exec();
 }

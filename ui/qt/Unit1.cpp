@@ -5,6 +5,7 @@
 #include "form1.h"
 #include "link_label.h"
 #include "memo_lines.h"
+#include "one_level_undo.h"
 #include "website.h"
 
 #include <QDesktopServices>
@@ -131,6 +132,7 @@ TForm1::TForm1(QWidget *parent)
     Edit1->setText(ToQString(form::Edit1.caption));
     Announce(*Edit1, form::kEdit1Accessible);
     Edit1->setValidator(new FirstLineOnly(Edit1));
+    new OneLevelUndo(*Edit1);
     Edit1->installEventFilter(this);
 
     Describe(*Memo1, form::Memo1);

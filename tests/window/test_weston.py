@@ -1,0 +1,210 @@
+"""The Qt window's title bar where the compositor leaves it to the program,
+as GNOME's mutter does: under weston 10, headless, on Qt's wayland plugin.
+
+weston offers no virtual keyboard or pointer, so nothing can be clicked
+there; the title bar is read instead from what the program sends the
+compositor (WAYLAND_DEBUG prints every request) and from its drawing, in a
+screenshot of weston's output (weston-screenshooter, with weston's --debug).
+The title bar must offer the system menu, minimise and close, and no
+maximise, and the compositor must be told that the window as a whole is of
+a fixed size.
+"""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+from collections import Counter
+
+import pytest
+
+from qt_target import QtTarget
+from session import SessionError, die_with_parent, wait_until
+
+# weston's desktop under the window: one plain colour, no panel, so that the
+# window is what differs from it; and no animation, so that a screenshot
+# shows each window at its size or not at all.
+BACKGROUND = (0x20, 0x40, 0x60)
+WESTON_INI = f"""\
+[core]
+idle-time=0
+[shell]
+background-color=0xff{bytes(BACKGROUND).hex()}
+panel-position=none
+startup-animation=none
+animation=none
+close-animation=none
+focus-animation=none
+"""
+OUTPUT = (1024, 768)
+
+
+class Weston:
+    """A headless weston drawing with pixman, in a folder of its own."""
+
+    def __init__(self):
+        self.tmp = tempfile.mkdtemp(prefix="tracklore-weston-")
+        self.runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        with open(os.path.join(self.tmp, "weston.ini"), "w") as f:
+            f.write(WESTON_INI)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="wayland-tracklore",
+                        # No session bus, and none started for us.
+                        DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        self.log_path = os.path.join(self.tmp, "weston.log")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                 f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
+                 f"--socket={self.env['WAYLAND_DISPLAY']}",
+                 f"--config={os.path.join(self.tmp, 'weston.ini')}"],
+                env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                preexec_fn=die_with_parent)
+        socket = os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])
+        wait_until(lambda: self._running() and os.path.exists(socket), 30, "weston's socket")
+
+    def _running(self):
+        if self.proc.poll() is not None:
+            with open(self.log_path, errors="replace") as f:
+                raise SessionError(f"weston ended ({self.proc.returncode}):\n{f.read()[-3000:]}")
+        return True
+
+    def screenshot(self):
+        """weston's whole output: (width, height, RGB bytes)."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        subprocess.run(["weston-screenshooter"], cwd=folder, env=self.env, check=True,
+                       timeout=30, capture_output=True)
+        (path,) = glob.glob(os.path.join(folder, "*.png"))
+        self.last_screenshot = path
+        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                             capture_output=True).stdout
+        return OUTPUT[0], OUTPUT[1], raw
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Program:
+    """The Qt program in weston, printing the Wayland requests it sends."""
+
+    def __init__(self, weston):
+        self.log_path = os.path.join(weston.tmp, "program.log")
+        env = dict(weston.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
+        with open(self.log_path, "wb") as log:
+            self.proc = subprocess.Popen([QtTarget.program], env=env, stdin=subprocess.DEVNULL,
+                                         stdout=log, stderr=subprocess.STDOUT,
+                                         preexec_fn=die_with_parent)
+        # Shown: the compositor's first configure answered and a frame committed.
+        wait_until(lambda: re.search(r"ack_configure\(.*wl_surface@\d+\.commit\(\)",
+                                     self.log(), re.S), 30, "the program's first frame")
+
+    def log(self):
+        if self.proc.poll() is not None:
+            raise SessionError(f"the program ended ({self.proc.returncode})")
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def requests(self, name):
+        """The arguments of every request `name` (e.g. "xdg_toplevel.set_min_size")."""
+        interface, request = name.split(".")
+        return re.findall(rf" -> {interface}@\d+\.{request}\(([^)]*)\)", self.log())
+
+    def stop(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def _size(arguments):
+    return tuple(int(a) for a in arguments.split(", ")[-2:])
+
+
+def _dark_runs(columns):
+    """Runs of columns holding a mark, told apart by gaps of 2 or more."""
+    runs, gap = [], 2
+    for x, marked in columns:
+        if marked and gap >= 2:
+            runs.append([x, x])
+        elif marked:
+            runs[-1][1] = x
+        gap = 0 if marked else gap + 1
+    return runs
+
+
+@pytest.fixture(scope="module")
+def weston():
+    missing = [t for t in ("weston", "weston-screenshooter", "convert") if not shutil.which(t)]
+    if missing:
+        pytest.skip(f"{', '.join(missing)} not installed (./dev test installs them)")
+    if not QtTarget.program or not os.access(QtTarget.program, os.X_OK):
+        pytest.skip(f"the Qt program is not built ({QtTarget.program})")
+    w = Weston()
+    yield w
+    w.stop()
+
+
+@pytest.fixture
+def program(weston):
+    p = Program(weston)
+    yield p
+    p.stop()
+
+
+def test_weston_compositor_is_told_the_whole_window_is_fixed_and_never_to_maximise(program,
+                                                                                   tools):
+    """The size the compositor enforces is the window's own: Qt's own title
+    bar makes the window 507 x 475 while the compositor is told 501 x 442."""
+    client = tools.layout(96)["window"]
+    minimum = [_size(a) for a in program.requests("xdg_toplevel.set_min_size")]
+    maximum = [_size(a) for a in program.requests("xdg_toplevel.set_max_size")]
+    geometry = [_size(a) for a in program.requests("xdg_surface.set_window_geometry")]
+    assert minimum and maximum and geometry, program.log()[-3000:]
+    assert minimum[-1] == maximum[-1] == geometry[-1], \
+        "the fixed size the compositor is told is the window's"
+    assert geometry[-1][0] == client["width"], "no frame at the sides of the form"
+    assert geometry[-1][1] > client["height"], "a title bar above the form"
+    asked = program.requests("xdg_toplevel.set_maximized") + \
+        program.requests("xdg_toplevel.set_fullscreen")
+    assert not asked, "the program asked to be maximised or full screen"
+
+
+def test_weston_title_bar_shows_minimise_and_close_and_no_maximise(weston, program, tools,
+                                                                  request):
+    """Read from the drawing: the window is what differs from the desktop,
+    the title bar is what stands above the form's client area, and each
+    button is a mark to the right of the centred caption."""
+    client_height = tools.layout(96)["window"]["height"]
+
+    def window_drawn():
+        width, height, raw = weston.screenshot()
+        pixel = lambda x, y: tuple(raw[3 * (y * width + x):3 * (y * width + x) + 3])
+        # The window, smaller than the output, cannot cover two opposite corners.
+        if BACKGROUND not in (pixel(0, 0), pixel(width - 1, height - 1)):
+            return None  # the desktop is not drawn yet
+        desktop_row = bytes(BACKGROUND) * width
+        rows = [y for y in range(height)
+                if raw[3 * y * width:3 * (y + 1) * width] != desktop_row]
+        if not rows or rows[-1] - rows[0] + 1 <= client_height:
+            return None  # not the whole window yet
+        top, bottom = rows[0], rows[-1]
+        middle = (top + bottom) // 2
+        drawn = [x for x in range(width) if pixel(x, middle) != BACKGROUND]
+        return pixel, drawn[0], drawn[-1], top, bottom
+
+    pixel, left, right, top, bottom = wait_until(window_drawn, 30, "the window in a screenshot")
+    bar = range(top, bottom + 1 - client_height)
+    face = Counter(pixel(x, y) for y in bar for x in range(left, right + 1)).most_common(1)[0][0]
+    # Marks: pixels well darker than the bar's face, away from its edges.
+    columns = [(x, any(sum(face) - sum(pixel(x, y)) > 90 for y in bar[2:-2]))
+               for x in range(left + (right - left) * 3 // 5, right + 1)]
+    buttons = _dark_runs(columns)
+    folder = request.config.getoption("--artifacts")
+    if len(buttons) != 2 and folder:
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(weston.last_screenshot, os.path.join(folder, "weston_title_bar.png"))
+    assert len(buttons) == 2, f"buttons right of the caption at columns {buttons}"
