@@ -15,8 +15,10 @@ import pytest
 sys.path.insert(0, os.path.dirname(__file__))
 
 from qt_target import QtTarget  # noqa: E402
+from qt_wayland_target import QtWaylandTarget  # noqa: E402
 from session import XSession  # noqa: E402
 from target import Tools  # noqa: E402
+from wayland_session import SwaySession  # noqa: E402
 import win32_target  # noqa: E402
 from win32_target import Win32Target  # noqa: E402
 from web_target import WebTarget  # noqa: E402
@@ -24,7 +26,7 @@ from web_target import WebTarget  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Every program under test, each with its dpis.
-TARGETS = [QtTarget, Win32Target, WebTarget]
+TARGETS = [QtTarget, QtWaylandTarget, Win32Target, WebTarget]
 
 
 def pytest_addoption(parser):
@@ -40,6 +42,10 @@ def pytest_addoption(parser):
                     help="the decoding core's lines for a text (default: the dev preset's)")
     group.addoption("--layout-dump", default=os.path.join(ROOT, "build/dev/tests/lib/layout_dump"),
                     help="the form laid out at a dpi, as JSON (default: the dev preset's)")
+    group.addoption("--wayland-pointer",
+                    default=os.path.join(ROOT, "build/dev/tests/lib/wayland_pointer"),
+                    help="the virtual pointer the Wayland target clicks with (default: the "
+                         "dev preset's)")
     win32_target.add_options(group)
     group.addoption("--artifacts", default=None,
                     help="a folder for a screenshot of the window of every case that fails")
@@ -58,6 +64,7 @@ def pytest_configure(config):
                    "programs(*names): runs against these programs only"):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
+    QtWaylandTarget.pointer_tool = config.getoption("--wayland-pointer")
     Win32Target.configure(config)
     WebTarget.site = config.getoption("--web-site")
 
@@ -96,6 +103,14 @@ def x_session():
 
 
 @pytest.fixture(scope="session")
+def sway_session(x_session):
+    """A headless sway for the Wayland target, on the X session's buses."""
+    session = SwaySession(x_session, QtWaylandTarget.pointer_tool).start()
+    yield session
+    session.stop()
+
+
+@pytest.fixture(scope="session")
 def tools(request):
     try:
         return Tools(request.config.getoption("--decode-lines"),
@@ -128,7 +143,7 @@ def target(request, _pass):
         pytest.skip(why)
     # Only now, so that a run whose programs are all missing starts no X server.
     tools = request.getfixturevalue("tools")
-    x_session = request.getfixturevalue("x_session")
+    session = request.getfixturevalue(cls.session_fixture)
     _prepared = request.getfixturevalue("_prepared")
     mark = cls.cannot_hold.get(case_id(request))
     if mark:
@@ -137,8 +152,8 @@ def target(request, _pass):
             pytest.skip(reason)
         request.applymarker(pytest.mark.xfail(reason=reason, strict=True))
     if (cls, dpi) not in _prepared:
-        _prepared[(cls, dpi)] = cls.prepare(x_session, request.config, dpi)
-    t = cls(x_session, tools, dpi, request.config.getoption("--artifacts"))
+        _prepared[(cls, dpi)] = cls.prepare(session, request.config, dpi)
+    t = cls(session, tools, dpi, request.config.getoption("--artifacts"))
     yield t
     failed = any(getattr(getattr(request.node, "report_" + w, None), "failed", False)
                  for w in ("setup", "call"))
