@@ -104,10 +104,13 @@ class QtWaylandTarget(QtTarget):
 
     # --- input -----------------------------------------------------------------------------
     def _origin(self):
-        """The client area's top left corner on the output."""
+        """The client area's top left corner on the output. sway centres a
+        surface smaller than the room it gives the window (after its own
+        resize, full screen or tiling, which the fixed size stays out of)."""
         view = self.view()
-        return (view["rect"]["x"] + view["window_rect"]["x"],
-                view["rect"]["y"] + view["window_rect"]["y"])
+        room, surface = view["window_rect"], view["geometry"]
+        return (view["rect"]["x"] + room["x"] + (room["width"] - surface["width"]) // 2,
+                view["rect"]["y"] + room["y"] + (room["height"] - surface["height"]) // 2)
 
     def click(self, control, button=1):
         x, y = centre(self.place(control))
@@ -182,12 +185,20 @@ class QtWaylandTarget(QtTarget):
         """The requests the program has sent to the compositor so far, as
         "interface.request(arguments)" with object numbers left out; needs
         trace_requests before start()."""
+        return self._messages(r"-> ")
+
+    def events(self):
+        """The events the program has had from the compositor, likewise."""
+        return self._messages(r"")
+
+    def _messages(self, arrow):
         if not self.trace_requests:
-            raise AssertionError("requests() needs trace_requests set before start()")
+            raise AssertionError("the program's messages need trace_requests set before start()")
         self.settle()
         with open(self._log_path, errors="replace") as f:
             return [re.sub(r"@\d+", "", m.group(1))
-                    for m in re.finditer(r"^\[[\d. ]+\]\s+-> (.*)$", f.read(), re.M)]
+                    for m in re.finditer(rf"^\[[\d. ]+\]\s+{arrow}(\w+@\d+\..*)$", f.read(),
+                                         re.M)]
 
     def geometry(self):
         self.settle()
