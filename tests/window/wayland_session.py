@@ -43,6 +43,10 @@ bindsym Mod1+F4 kill
 # Modifier names as key names take them ("ctrl+a"), in wtype's spelling.
 _MODIFIERS = {"ctrl": "ctrl", "control": "ctrl", "shift": "shift", "alt": "alt",
               "super": "logo"}
+# wtype's keymap gives each key one symbol, whatever the modifiers; where a
+# real keyboard's key gives another symbol with Shift, that one is sent, as
+# the keyboard would: Shift+Tab is ISO_Left_Tab, which Qt reads as Backtab.
+_SHIFTED = {"Tab": "ISO_Left_Tab"}
 
 
 class SwaySession:
@@ -185,6 +189,8 @@ class SwaySession:
         for name in names:
             *mods, key = name.split("+") if len(name) > 1 else [name]
             mods = [_MODIFIERS[m.lower()] for m in mods]
+            if "shift" in mods:
+                key = _SHIFTED.get(key, key)
             for m in mods:
                 argv += ["-M", m]
             argv += ["-k", key]
