@@ -63,19 +63,30 @@ class QtWaylandTarget(QtTarget):
         return env
 
     def _find_window(self):
-        """sway's id of the program's window, once it is on screen. sway
-        maps a window, then lays it out again once the program has answered
-        the first configure: the window is ready when the program is at rest
-        and sway's node has kept its place since the last look."""
+        """sway's id of the program's window, once it is on screen and laid
+        out (see laid_out)."""
         view = self.session.view(self.proc.pid)
         if not view or not view.get("visible"):
-            self._last_view = None
+            self._last_place = None
             return None
+        return view["id"] if self._kept_place(view) else None
+
+    def laid_out(self):
+        """Waits until sway has laid the window out anew, after it mapped
+        the window or was told to resize it: sway places it, the program
+        answers the configure, and sway places it again once the program's
+        new frame is in. It is done when the program is at rest and sway's
+        node has kept its place since the last look."""
+        self._last_place = None
+        wait_until(lambda: self._kept_place(self.view()), 10 * self.slowness,
+                   "sway to lay the window out")
+
+    def _kept_place(self, view):
         self._come_to_rest()
-        place = (view["rect"], view["window_rect"])
-        ready = place == getattr(self, "_last_view", None)
-        self._last_view = place
-        return view["id"] if ready else None
+        place = (view["rect"], view["window_rect"], view["geometry"])
+        kept = place == getattr(self, "_last_place", None)
+        self._last_place = place
+        return kept
 
     def _describe_windows(self):
         try:

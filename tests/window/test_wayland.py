@@ -54,7 +54,7 @@ SWAY_COMMANDS = ["resize set 800 600", "fullscreen enable", "floating disable"]
 @pytest.mark.parametrize("command", SWAY_COMMANDS, ids=[c.replace(" ", "_") for c in SWAY_COMMANDS])
 def test_the_window_keeps_its_size_whatever_sway_does(window, command):
     window.session.command(f"[pid={window.proc.pid}] {command}")
-    window.settle()
+    window.laid_out()
     geometry = window.view()["geometry"]
     assert (geometry["width"], geometry["height"]) == size(window), \
         f"the program's surface after sway's {command!r}"
