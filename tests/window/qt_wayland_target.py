@@ -41,6 +41,7 @@ class QtWaylandTarget(QtTarget):
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
         self.trace_requests = False
+        self._last_place = None  # sway's place of the window at the last look
 
     @classmethod
     def missing(cls, config):
@@ -84,7 +85,7 @@ class QtWaylandTarget(QtTarget):
     def _kept_place(self, view):
         self._come_to_rest()
         place = (view["rect"], view["window_rect"], view["geometry"])
-        kept = place == getattr(self, "_last_place", None)
+        kept = place == self._last_place
         self._last_place = place
         return kept
 
@@ -135,19 +136,6 @@ class QtWaylandTarget(QtTarget):
         # One keymap holds every character of the text: no key waits for
         # another keymap, as a remapped X key does.
         self.session.type_text(text)
-
-    def commit_text(self, text):
-        """Through Qt's compose input method, as on X11: a compose sequence
-        committed as an input method commits."""
-        from target import _compose_sequences
-        for char in text:
-            keys = _compose_sequences().get(char)
-            if keys is None:
-                raise ValueError(f"no compose sequence commits {char!r}")
-            self.settle()
-            before = self._focused_text()
-            self.session.press("Multi_key", *keys)
-            self._arrived(before, char)
 
     def paste(self, text):
         holder = subprocess.Popen(["wl-copy", "--foreground", "--type", "text/plain;charset=utf-8"],

@@ -295,7 +295,7 @@ class DesktopTarget(Target):
                 raise ValueError(f"no compose sequence commits {char!r}")
             self.settle()
             before = self._focused_text()
-            self.x.press("Multi_key", *keys)
+            self.press("Multi_key", *keys)
             self._arrived(before, char)
 
     def paste(self, text):
