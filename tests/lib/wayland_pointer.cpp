@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -29,6 +30,7 @@ const wl_interface *no_types[5] = {};
 extern const wl_interface virtual_pointer_interface;
 const wl_interface *create_types[] = {&wl_seat_interface, &virtual_pointer_interface};
 
+// clang-format off
 const wl_message virtual_pointer_requests[] = {
     {"motion", "uff", no_types},
     {"motion_absolute", "uuuuu", no_types},
@@ -40,14 +42,27 @@ const wl_message virtual_pointer_requests[] = {
     {"axis_discrete", "uufi", no_types},
     {"destroy", "", no_types},
 };
+// clang-format on
 enum VirtualPointerRequest : uint32_t { motion_absolute = 1, button = 2, frame = 4, destroy = 8 };
 
 extern const wl_interface virtual_pointer_interface = {
-    "zwlr_virtual_pointer_v1", 1, 9, virtual_pointer_requests, 0, nullptr};
+    .name = "zwlr_virtual_pointer_v1",
+    .version = 1,
+    .method_count = static_cast<int>(std::size(virtual_pointer_requests)),
+    .methods = virtual_pointer_requests,
+    .event_count = 0,
+    .events = nullptr,
+};
 
 const wl_message manager_requests[] = {{"create_virtual_pointer", "?on", create_types}};
 const wl_interface manager_interface = {
-    "zwlr_virtual_pointer_manager_v1", 1, 1, manager_requests, 0, nullptr};
+    .name = "zwlr_virtual_pointer_manager_v1",
+    .version = 1,
+    .method_count = static_cast<int>(std::size(manager_requests)),
+    .methods = manager_requests,
+    .event_count = 0,
+    .events = nullptr,
+};
 
 struct Globals {
     wl_seat *seat = nullptr;
@@ -60,7 +75,8 @@ void global(void *data, wl_registry *registry, uint32_t name, const char *interf
     if (!g->seat && std::strcmp(interface, wl_seat_interface.name) == 0)
         g->seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (std::strcmp(interface, manager_interface.name) == 0)
-        g->manager = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &manager_interface, 1));
+        g->manager =
+            static_cast<wl_proxy *>(wl_registry_bind(registry, name, &manager_interface, 1));
 }
 
 void global_remove(void *, wl_registry *, uint32_t) {}
@@ -74,16 +90,9 @@ uint32_t now_ms()
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Linux's input event codes of the buttons (BTN_LEFT, BTN_MIDDLE, BTN_RIGHT).
-uint32_t button_code(int button)
-{
-    switch (button) {
-    case 1: return 0x110;
-    case 2: return 0x112;
-    case 3: return 0x111;
-    default: return 0;
-    }
-}
+// Linux's input event codes of the buttons 1 (BTN_LEFT), 2 (BTN_MIDDLE)
+// and 3 (BTN_RIGHT).
+constexpr uint32_t button_codes[] = {0x110, 0x112, 0x111};
 
 } // namespace
 
@@ -107,12 +116,12 @@ int main(int argc, char **argv)
     wl_display_roundtrip(display);
     if (!g.seat || !g.manager) {
         std::fputs("wayland_pointer: the compositor offers no seat or no "
-                   "zwlr_virtual_pointer_manager_v1\n", stderr);
+                   "zwlr_virtual_pointer_manager_v1\n",
+                   stderr);
         return 1;
     }
     wl_proxy *pointer = wl_proxy_marshal_flags(g.manager, 0, &virtual_pointer_interface,
-                                               wl_proxy_get_version(g.manager), 0, g.seat,
-                                               nullptr);
+                                               wl_proxy_get_version(g.manager), 0, g.seat, nullptr);
     wl_display_roundtrip(display);
     std::cout << "ready" << std::endl;
 
@@ -123,14 +132,14 @@ int main(int argc, char **argv)
             wl_proxy_marshal_flags(pointer, motion_absolute, nullptr, 1, 0, now_ms(), x, y, width,
                                    height);
         } else if (verb == "press" || verb == "release") {
-            int which = 0;
+            std::size_t which = 0;
             std::cin >> which;
-            const uint32_t code = button_code(which);
-            if (!code) {
+            if (which < 1 || which > std::size(button_codes)) {
                 std::cerr << "wayland_pointer: no button " << which << '\n';
                 return 2;
             }
-            wl_proxy_marshal_flags(pointer, button, nullptr, 1, 0, now_ms(), code,
+            wl_proxy_marshal_flags(pointer, button, nullptr, 1, 0, now_ms(),
+                                   button_codes[which - 1],
                                    verb == "press" ? WL_POINTER_BUTTON_STATE_PRESSED
                                                    : WL_POINTER_BUTTON_STATE_RELEASED);
         } else {
