@@ -42,10 +42,10 @@ def pytest_addoption(parser):
                     help="the decoding core's lines for a text (default: the dev preset's)")
     group.addoption("--layout-dump", default=os.path.join(ROOT, "build/dev/tests/lib/layout_dump"),
                     help="the form laid out at a dpi, as JSON (default: the dev preset's)")
-    group.addoption("--wayland-pointer",
-                    default=os.path.join(ROOT, "build/dev/tests/lib/wayland_pointer"),
-                    help="the virtual pointer the Wayland target clicks with (default: the "
-                         "dev preset's)")
+    group.addoption("--wayland-input",
+                    default=os.path.join(ROOT, "build/dev/tests/lib/wayland_input"),
+                    help="the virtual keyboard and pointer of the Wayland target (default: "
+                         "the dev preset's)")
     win32_target.add_options(group)
     group.addoption("--artifacts", default=None,
                     help="a folder for a screenshot of the window of every case that fails")
@@ -64,7 +64,7 @@ def pytest_configure(config):
                    "programs(*names): runs against these programs only"):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
-    QtWaylandTarget.pointer_tool = config.getoption("--wayland-pointer")
+    QtWaylandTarget.input_tool = config.getoption("--wayland-input")
     Win32Target.configure(config)
     WebTarget.site = config.getoption("--web-site")
 
@@ -105,7 +105,7 @@ def x_session():
 @pytest.fixture(scope="session")
 def sway_session(x_session):
     """A headless sway for the Wayland target, on the X session's buses."""
-    session = SwaySession(x_session, QtWaylandTarget.pointer_tool).start()
+    session = SwaySession(x_session, QtWaylandTarget.input_tool).start()
     yield session
     session.stop()
 

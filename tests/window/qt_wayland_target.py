@@ -1,6 +1,6 @@
-"""The Qt program on Qt's wayland plugin, under a headless sway: keys
-through a virtual keyboard (wtype), clicks through a virtual pointer
-(tests/lib/wayland_pointer), read back through AT-SPI as on X11.
+"""The Qt program on Qt's wayland plugin, under a headless sway: keys and
+clicks through a virtual keyboard and pointer (tests/lib/wayland_input),
+read back through AT-SPI as on X11.
 
 The window's place on the screen, its size and whether it floats come
 from sway's tree; what the program asked of the compositor (its minimum
@@ -34,9 +34,9 @@ class QtWaylandTarget(QtTarget):
         "test_fixed_size_and_no_maximise_under_openbox": ("skip", _NO_X11_HINTS),
         "test_window_carries_the_programs_own_icon": ("skip", _NO_ICON),
     }
-    # The tools this target drives sway with, beside the built pointer.
-    tools_needed = ("sway", "wtype", "wl-copy", "wl-paste", "grim", "setpriv")
-    pointer_tool = None  # tests/lib/wayland_pointer; set from the suite's options
+    # The tools this target drives sway with, beside the built input tool.
+    tools_needed = ("sway", "wl-copy", "wl-paste", "grim", "setpriv")
+    input_tool = None  # tests/lib/wayland_input; set from the suite's options
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
@@ -48,12 +48,12 @@ class QtWaylandTarget(QtTarget):
         why = super().missing(config)
         if why:
             return why
-        if not cls.pointer_tool or not os.access(cls.pointer_tool, os.X_OK):
-            return (f"the virtual pointer is not built ({cls.pointer_tool}); install "
-                    "libwayland-dev and build the dev preset, or give --wayland-pointer")
+        if not cls.input_tool or not os.access(cls.input_tool, os.X_OK):
+            return (f"the virtual input tool is not built ({cls.input_tool}); install "
+                    "libwayland-dev and build the dev preset, or give --wayland-input")
         lacking = [t for t in cls.tools_needed if not shutil.which(t)]
         if lacking:
-            return f"no {', '.join(lacking)}: install sway, wtype, wl-clipboard and grim"
+            return f"no {', '.join(lacking)}: install sway, wl-clipboard and grim"
         return None
 
     # --- start and end ------------------------------------------------------------------
@@ -133,8 +133,8 @@ class QtWaylandTarget(QtTarget):
         self.session.press(*keys)
 
     def type_text(self, text):
-        # One keymap holds every character of the text: no key waits for
-        # another keymap, as a remapped X key does.
+        # The keymap gets every character of the text before the first key:
+        # no key waits for another keymap, as a remapped X key does.
         self.session.type_text(text)
 
     def paste(self, text):
@@ -168,9 +168,9 @@ class QtWaylandTarget(QtTarget):
 
     # --- reading back ------------------------------------------------------------------------
     def settle(self):
-        """Waits until the program is at rest, as on X11. wtype and the
-        virtual pointer return only once sway has answered a round trip
-        after every event, so sway has sent the program all of them."""
+        """Waits until the program is at rest, as on X11. Input returns
+        only once sway has answered a round trip after every event, so sway
+        has sent the program all of them."""
         self._come_to_rest()
 
     def view(self):

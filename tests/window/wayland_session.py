@@ -1,12 +1,11 @@
 """A Wayland desktop for the window suite, and real input into it.
 
 SwaySession starts a headless sway (no X server behind it: Xwayland is
-off) and holds two input devices on its seat for the whole session:
-    a virtual keyboard (a wtype that only waits): with a keyboard on the
-        seat all along, the focused window keeps its keyboard focus between
-        the wtype calls that send the keys; without one, the seat has no
-        keyboard between calls, and the first key of a call is often lost;
-    a virtual pointer (tests/lib/wayland_pointer), which moves and clicks.
+off) with a virtual keyboard and a virtual pointer on its seat for the
+whole session (tests/lib/wayland_input): with a keyboard on the seat all
+along, the focused window keeps its keyboard focus; a tool that brings its
+own keyboard for each call (wtype) leaves the seat without one between
+calls, and the first key of a call is then often lost.
 sway refuses to run as root. Under root it runs as nobody, in a runtime
 folder of that user's; the programs under test keep running as the suite's
 user, and reach it through the socket's full path.
@@ -26,7 +25,11 @@ import struct
 import subprocess
 import tempfile
 
+from Xlib import XK
+
 from session import SessionError, die_with_parent, wait_until
+
+XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 
 NOBODY = 65534
 
@@ -40,25 +43,51 @@ input type:keyboard repeat_rate 0
 bindsym Mod1+F4 kill
 """
 
-# Modifier names as key names take them ("ctrl+a"), in wtype's spelling.
-_MODIFIERS = {"ctrl": "ctrl", "control": "ctrl", "shift": "shift", "alt": "alt",
-              "super": "logo"}
-# wtype's keymap gives each key one symbol, whatever the modifiers; where a
-# real keyboard's key gives another symbol with Shift, that one is sent, as
-# the keyboard would: Shift+Tab is ISO_Left_Tab, which Qt reads as Backtab.
+# XKB's real modifiers as key names take them ("ctrl+a"): the masks the
+# keyboard sends as held.
+_MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8, "super": 64}
+# The keyboard's keymap gives each key one symbol, whatever the modifiers;
+# where a real keyboard's key gives another symbol with Shift, that one is
+# sent, as the keyboard would: Shift+Tab is ISO_Left_Tab, which Qt reads as
+# Backtab.
 _SHIFTED = {"Tab": "ISO_Left_Tab"}
+# What the keymap holds from the start: the keys the cases press by name,
+# and the printable ASCII characters. Characters beyond it are added as a
+# text needs them.
+_FIRST_SYMBOLS = ("Return BackSpace Tab ISO_Left_Tab Escape Delete Home End Left Right Up Down "
+                  "F4 Multi_key").split() + [f"U{c:04X}" for c in range(0x20, 0x7F)]
+
+
+def _keymap(symbols):
+    """An XKB keymap with a key for each symbol, keycodes from 9 on, as a
+    virtual keyboard hands it to the compositor (ending in a NUL)."""
+    keys = [(f"K{i + 9}", i + 9, sym) for i, sym in enumerate(symbols)]
+    return "".join([
+        "xkb_keymap {\n",
+        'xkb_keycodes "tracklore" {\n',
+        f"    minimum = 8;\n    maximum = {len(symbols) + 9};\n",
+        *(f"    <{name}> = {code};\n" for name, code, _ in keys),
+        "};\n",
+        'xkb_types "tracklore" {};\n',
+        'xkb_compatibility "tracklore" {};\n',
+        'xkb_symbols "tracklore" {\n',
+        *(f"    key <{name}> {{[ {sym} ]}};\n" for name, _, sym in keys),
+        "};\n",
+        "};\n\0"])
 
 
 class SwaySession:
-    def __init__(self, x_session, pointer_tool, screen=(1280, 1024)):
+    def __init__(self, x_session, input_tool, screen=(1280, 1024)):
         self.x_session = x_session
-        self.pointer_tool = pointer_tool
+        self.input_tool = input_tool
         self.screen = screen
         self.tmp = tempfile.mkdtemp(prefix="tracklore-sway-")
         self.x = None  # no X server: input goes through self.press, self.click_at
         self.env = {}
         self._procs = []  # (name, Popen), ended newest first
-        self._pointer = None
+        self._input = None
+        self._symbols = []  # the keymap's, in keycode order
+        self._keymaps = 0
 
     # --- start and stop -----------------------------------------------------------
     def start(self):
@@ -104,14 +133,12 @@ class SwaySession:
 
         self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
                         QT_QPA_PLATFORM="wayland")
-        # wtype's "-s" waits before what follows, here nothing: it holds
-        # its keyboard on the seat for as long as it waits.
-        self._spawn("keyboard", ["wtype", "-s", "100000000"], self.env)
-        wait_until(lambda: self._seat_has("keyboard"), 30, "the virtual keyboard on the seat")
-        self._pointer = self._spawn("pointer", [self.pointer_tool, *map(str, self.screen)],
-                                    self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    text=True)
-        self._answer("the virtual pointer", "ready")
+        self._input = self._spawn("input", [self.input_tool, *map(str, self.screen)], self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self._add_symbols(_FIRST_SYMBOLS)
+        self._send("sync")
+        wait_until(lambda: self._seat_has("keyboard") and self._seat_has("pointer"), 30,
+                   "the virtual keyboard and pointer on the seat")
 
     def _seat_has(self, kind):
         seats = self.ipc(101)  # GET_SEATS
@@ -134,8 +161,8 @@ class SwaySession:
             return ""
 
     def stop(self):
-        if self._pointer and self._pointer.poll() is None:
-            self._pointer.stdin.close()
+        if self._input and self._input.poll() is None:
+            self._input.stdin.close()
         for _, proc in reversed(self._procs):
             if proc.poll() is None:
                 proc.terminate()
@@ -183,46 +210,71 @@ class SwaySession:
 
     # --- input ------------------------------------------------------------------------
     def press(self, *names):
-        """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4",
-        in one wtype call; it returns once sway has handled every key."""
-        argv = ["wtype"]
+        """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4";
+        returns once sway has handled them all."""
+        commands = []
         for name in names:
             *mods, key = name.split("+") if len(name) > 1 else [name]
-            mods = [_MODIFIERS[m.lower()] for m in mods]
-            if "shift" in mods:
+            mask = sum(_MODIFIERS[m.lower()] for m in mods)
+            if mask & _MODIFIERS["shift"]:
                 key = _SHIFTED.get(key, key)
-            for m in mods:
-                argv += ["-M", m]
-            argv += ["-k", key]
-            for m in reversed(mods):
-                argv += ["-m", m]
-        self._wtype(argv)
+            if len(key) == 1:
+                symbol = _char_symbol(key)
+            elif XK.string_to_keysym(key):
+                symbol = key
+            else:
+                raise ValueError(f"no such key: {name!r}")
+            self._add_symbols([symbol])
+            code = self._symbols.index(symbol) + 1  # XKB's keycode less 8
+            commands += [f"mods {mask}", f"key {code}", "mods 0"] if mask else [f"key {code}"]
+        self._send(*commands, "sync")
 
     def type_text(self, text):
-        self._wtype(["wtype", "--", text])
+        """Types text key by key; returns once sway has handled every key.
+        One keymap holds all its characters, sent before the first key."""
+        symbols = [_char_symbol(c) for c in text]
+        self._add_symbols(symbols)
+        self._send(*(f"key {self._symbols.index(s) + 1}" for s in symbols), "sync")
 
-    def _wtype(self, argv):
-        done = subprocess.run(argv, env=self.env, capture_output=True, timeout=60)
-        if done.returncode != 0 or done.stderr:
-            raise SessionError(f"{argv!r} failed ({done.returncode}): "
-                               f"{done.stderr.decode(errors='replace')}")
+    def _add_symbols(self, symbols):
+        """Hands the keyboard a keymap with these symbols too, if it lacks any."""
+        new = [s for s in dict.fromkeys(symbols) if s not in self._symbols]
+        if not new:
+            return
+        self._symbols += new
+        self._keymaps += 1
+        path = os.path.join(self.tmp, f"keymap-{self._keymaps}.xkb")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(_keymap(self._symbols))
+        self._send(f"keymap {path}")
 
     def click_at(self, x, y, button=1):
         """Clicks at (x, y) of the output."""
-        for line in (f"move {x} {y}", f"press {button}", f"release {button}"):
-            self._pointer.stdin.write(line + "\n")
-            self._pointer.stdin.flush()
-            self._answer(line, "ok")
+        self._send(f"move {x} {y}", f"press {button}", f"release {button}", "sync")
 
-    def _answer(self, what, expected):
-        # It answers one line per command, so nothing waits in the pipe's
+    def _send(self, *commands):
+        """Hands commands to the input tool; after a "sync", waits for its
+        answer, which comes once sway has handled all of them."""
+        try:
+            self._input.stdin.write("".join(c + "\n" for c in commands))
+            self._input.stdin.flush()
+        except BrokenPipeError:
+            raise SessionError(f"the input tool ended: {self._log('input')}") from None
+        if commands[-1] != "sync":
+            return
+        # It answers one line per sync, so nothing waits in the pipe's
         # buffer when select looks.
-        if not select.select([self._pointer.stdout], [], [], 30)[0]:
-            raise SessionError(f"the virtual pointer did not answer {what!r} in 30 s")
-        line = self._pointer.stdout.readline().strip()
-        if line != expected:
-            raise SessionError(f"the virtual pointer did not take {what!r} ({line!r}): "
-                               f"{self._log('pointer')}")
+        if not select.select([self._input.stdout], [], [], 30)[0]:
+            raise SessionError(f"the input tool did not answer {commands!r} in 30 s")
+        line = self._input.stdout.readline().strip()
+        if line != "ok":
+            raise SessionError(f"the input tool did not take {commands!r} ({line!r}): "
+                               f"{self._log('input')}")
+
+
+def _char_symbol(char):
+    """The keysym name of the key that types `char`."""
+    return f"U{ord(char):04X}"
 
 
 def _read(s, n):
