@@ -1,8 +1,9 @@
 """Session fixtures and options of the window suite.
 
 One private desktop (Xvfb, openbox, a session bus with the accessibility
-bus, the stand-in browser) serves the whole run; every case gets a program
-started afresh in it. Each program is a Target class; a test that takes the
+bus, the stand-in browser) serves the whole run, with a headless sway on
+the same buses for the programs on Wayland; every case gets a program
+started afresh in one of them. Each program is a Target class; a test that takes the
 `target` or `window` fixture runs once per program and dpi, and its id
 holds both ("qt-96dpi"), so `-k "qt and Escape"` picks one program's case.
 """
