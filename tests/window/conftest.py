@@ -1,8 +1,9 @@
 """Session fixtures and options of the window suite.
 
 One private desktop (Xvfb, openbox, a session bus with the accessibility
-bus, the stand-in browser) serves the whole run; every case gets a program
-started afresh in it. Each program is a Target class; a test that takes the
+bus, the stand-in browser) serves the whole run, with a headless sway on
+the same buses for the programs on Wayland; every case gets a program
+started afresh in one of them. Each program is a Target class; a test that takes the
 `target` or `window` fixture runs once per program and dpi, and its id
 holds both ("qt-96dpi"), so `-k "qt and Escape"` picks one program's case.
 """
@@ -15,8 +16,10 @@ import pytest
 sys.path.insert(0, os.path.dirname(__file__))
 
 from qt_target import QtTarget  # noqa: E402
+from qt_wayland_target import QtWaylandTarget  # noqa: E402
 from session import XSession  # noqa: E402
 from target import Tools  # noqa: E402
+from wayland_session import SwaySession  # noqa: E402
 import win32_target  # noqa: E402
 from win32_target import Win32Target  # noqa: E402
 from web_target import WebTarget  # noqa: E402
@@ -24,7 +27,7 @@ from web_target import WebTarget  # noqa: E402
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Every program under test, each with its dpis.
-TARGETS = [QtTarget, Win32Target, WebTarget]
+TARGETS = [QtTarget, QtWaylandTarget, Win32Target, WebTarget]
 
 
 def pytest_addoption(parser):
@@ -40,6 +43,10 @@ def pytest_addoption(parser):
                     help="the decoding core's lines for a text (default: the dev preset's)")
     group.addoption("--layout-dump", default=os.path.join(ROOT, "build/dev/tests/lib/layout_dump"),
                     help="the form laid out at a dpi, as JSON (default: the dev preset's)")
+    group.addoption("--wayland-input",
+                    default=os.path.join(ROOT, "build/dev/tests/lib/wayland_input"),
+                    help="the virtual keyboard and pointer of the Wayland target (default: "
+                         "the dev preset's)")
     win32_target.add_options(group)
     group.addoption("--artifacts", default=None,
                     help="a folder for a screenshot of the window of every case that fails")
@@ -59,6 +66,7 @@ def pytest_configure(config):
                    "programs(*names): runs against these programs only"):
         config.addinivalue_line("markers", marker)
     QtTarget.program = config.getoption("--qt-program")
+    QtWaylandTarget.input_tool = config.getoption("--wayland-input")
     Win32Target.configure(config)
     WebTarget.site = config.getoption("--web-site")
 
@@ -97,6 +105,14 @@ def x_session():
 
 
 @pytest.fixture(scope="session")
+def sway_session(x_session):
+    """A headless sway for the Wayland target, on the X session's buses."""
+    session = SwaySession(x_session, QtWaylandTarget.input_tool).start()
+    yield session
+    session.stop()
+
+
+@pytest.fixture(scope="session")
 def tools(request):
     try:
         return Tools(request.config.getoption("--decode-lines"),
@@ -129,7 +145,7 @@ def target(request, _pass):
         pytest.skip(why)
     # Only now, so that a run whose programs are all missing starts no X server.
     tools = request.getfixturevalue("tools")
-    x_session = request.getfixturevalue("x_session")
+    session = request.getfixturevalue(cls.session_fixture)
     _prepared = request.getfixturevalue("_prepared")
     mark = cls.cannot_hold.get(case_id(request))
     if mark:
@@ -138,8 +154,8 @@ def target(request, _pass):
             pytest.skip(reason)
         request.applymarker(pytest.mark.xfail(reason=reason, strict=True))
     if (cls, dpi) not in _prepared:
-        _prepared[(cls, dpi)] = cls.prepare(x_session, request.config, dpi)
-    t = cls(x_session, tools, dpi, request.config.getoption("--artifacts"))
+        _prepared[(cls, dpi)] = cls.prepare(session, request.config, dpi)
+    t = cls(session, tools, dpi, request.config.getoption("--artifacts"))
     yield t
     failed = any(getattr(getattr(request.node, "report_" + w, None), "failed", False)
                  for w in ("setup", "call"))

@@ -69,18 +69,13 @@ class QtTarget(DesktopTarget):
 
     # --- start and end ------------------------------------------------------------------
     def start(self):
-        env = dict(self.session.env)
-        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        if self.dpi != 96:
-            env["QT_SCALE_FACTOR"] = format(self.dpi / 96, "g")
+        env = self._environment()
         self._log_path = os.path.join(self.session.tmp, f"qt-{time.monotonic_ns()}.log")
         with open(self._log_path, "wb") as log:
             self.proc = subprocess.Popen([*self.launcher, self.program], env=env,
                                          stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
-        caption = self.layout["window"]["caption"]
-        self.window = self._wait(lambda: self.x.find_window(self.proc.pid, caption),
-                                 "its window")
+        self.window = self._wait(self._find_window, "its window")
         self.app = self._wait(self._find_app, "its accessible objects")
         self.objects = self._wait(self._find_controls, "its controls on the accessibility bus")
         # The window manager activates a new window; the program then puts
@@ -88,6 +83,16 @@ class QtTarget(DesktopTarget):
         self._wait(lambda: self.focused() is not None, "the focus in the window")
         self.settle()
         return self
+
+    def _environment(self):
+        env = dict(self.session.env)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        if self.dpi != 96:
+            env["QT_SCALE_FACTOR"] = format(self.dpi / 96, "g")
+        return env
+
+    def _find_window(self):
+        return self.x.find_window(self.proc.pid, self.layout["window"]["caption"])
 
     def _wait(self, condition, what):
         def checked():
@@ -99,7 +104,10 @@ class QtTarget(DesktopTarget):
             return wait_until(checked, self.start_timeout, what)
         except SessionError as e:
             raise SessionError(f"{e}; the program's windows: "
-                               f"{self.x.describe_windows(self.proc.pid)}\n{self.log()}") from None
+                               f"{self._describe_windows()}\n{self.log()}") from None
+
+    def _describe_windows(self):
+        return self.x.describe_windows(self.proc.pid)
 
     def _find_app(self):
         desktop = Atspi.get_desktop(0)
@@ -166,6 +174,9 @@ class QtTarget(DesktopTarget):
         processor time for 50 ms: the X server has already handed it every
         event sent (XInput syncs after each), so then it has handled them."""
         self.x.d.sync()
+        self._come_to_rest()
+
+    def _come_to_rest(self):
         pid = self.proc.pid
         last = None
         deadline = time.monotonic() + 30 * self.slowness

@@ -79,6 +79,8 @@ class Target:
     lone_surrogate = "?"
     # Case id -> ("skip" or "xfail", why this program cannot hold it).
     cannot_hold = {}
+    # The suite's fixture of the desktop it runs on.
+    session_fixture = "x_session"
     # Seconds within which the window must come up, and a factor for every
     # other wait (a program under valgrind is many times slower).
     start_timeout = 60
@@ -295,7 +297,7 @@ class DesktopTarget(Target):
                 raise ValueError(f"no compose sequence commits {char!r}")
             self.settle()
             before = self._focused_text()
-            self.x.press("Multi_key", *keys)
+            self.press("Multi_key", *keys)
             self._arrived(before, char)
 
     def paste(self, text):

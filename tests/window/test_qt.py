@@ -1,9 +1,9 @@
-"""What only the Qt program can be asked: the roles its accessible objects
-give a screen reader through AT-SPI."""
+"""What only the Qt program can be asked, on either plugin: the roles its
+accessible objects give a screen reader through AT-SPI."""
 
 import pytest
 
-pytestmark = pytest.mark.programs("qt")
+pytestmark = pytest.mark.programs("qt", "qt-wayland")
 
 
 def test_accessible_roles_are_text_and_link(window):

@@ -1,0 +1,207 @@
+"""The Qt program on Qt's wayland plugin, under a headless sway: keys and
+clicks through a virtual keyboard and pointer (tests/lib/wayland_input),
+read back through AT-SPI as on X11.
+
+The window's place on the screen, its size and whether it floats come
+from sway's tree; what the program asked of the compositor (its minimum
+and maximum size, its decorations) from the requests it sent, which
+Wayland's client library writes down when WAYLAND_DEBUG=client is set
+(trace_requests).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+
+from qt_target import QtTarget
+from session import SessionError, die_with_parent, wait_until
+from target import centre
+
+_NO_X11_HINTS = ("the size hints and Motif hints are X11's; test_wayland checks what sway "
+                 "is told and does instead")
+_NO_ICON = ("a Wayland window carries no icon: the compositor takes it from the desktop file "
+            "that the window's app id names, which test_wayland checks")
+
+
+class QtWaylandTarget(QtTarget):
+    name = "qt-wayland"
+    # One scale: QT_SCALE_FACTOR scales the window the same on either
+    # plugin, and the X11 target covers it.
+    dpis = (96,)
+    session_fixture = "sway_session"
+    cannot_hold = {
+        "test_fixed_size_and_no_maximise_under_openbox": ("skip", _NO_X11_HINTS),
+        "test_window_carries_the_programs_own_icon": ("skip", _NO_ICON),
+    }
+    # The tools this target drives sway with, beside the built input tool.
+    tools_needed = ("sway", "wl-copy", "wl-paste", "grim", "setpriv")
+    input_tool = None  # tests/lib/wayland_input; set from the suite's options
+
+    def __init__(self, session, tools, dpi, artifacts=None):
+        super().__init__(session, tools, dpi, artifacts)
+        self.trace_requests = False
+        self._last_place = None  # sway's place of the window at the last look
+
+    @classmethod
+    def missing(cls, config):
+        why = super().missing(config)
+        if why:
+            return why
+        if not cls.input_tool or not os.access(cls.input_tool, os.X_OK):
+            return (f"the virtual input tool is not built ({cls.input_tool}); install "
+                    "libwayland-dev and build the dev preset, or give --wayland-input")
+        lacking = [t for t in cls.tools_needed if not shutil.which(t)]
+        if lacking:
+            return f"no {', '.join(lacking)}: install sway, wl-clipboard and grim"
+        return None
+
+    # --- start and end ------------------------------------------------------------------
+    def _environment(self):
+        env = super()._environment()
+        if self.trace_requests:
+            env["WAYLAND_DEBUG"] = "client"
+        return env
+
+    def _find_window(self):
+        """sway's id of the program's window, once it is on screen and laid
+        out (see laid_out)."""
+        view = self.session.view(self.proc.pid)
+        if not view or not view.get("visible"):
+            self._last_place = None
+            return None
+        return view["id"] if self._kept_place(view) else None
+
+    def laid_out(self):
+        """Waits until sway has laid the window out anew, after it mapped
+        the window or was told to resize it: sway places it, the program
+        answers the configure, and sway places it again once the program's
+        new frame is in. It is done when the program is at rest and sway's
+        node has kept its place since the last look."""
+        self._last_place = None
+        wait_until(lambda: self._kept_place(self.view()), 10 * self.slowness,
+                   "sway to lay the window out")
+
+    def _kept_place(self, view):
+        self._come_to_rest()
+        place = (view["rect"], view["window_rect"], view["geometry"])
+        kept = place == self._last_place
+        self._last_place = place
+        return kept
+
+    def _describe_windows(self):
+        try:
+            return repr(self.session.view(self.proc.pid))
+        except (OSError, SessionError) as e:
+            return f"(sway's tree unreadable: {e})"
+
+    def close(self):
+        """Alt+F4, which sway binds to closing the focused window, as
+        desktops do; it asks the program to close (xdg_toplevel.close)."""
+        wait_until(lambda: self.view().get("focused"), 10 * self.slowness,
+                   "the window to have sway's focus")
+        self.session.press("alt+F4")
+        try:
+            return self.proc.wait(timeout=60 * self.slowness)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end on Alt+F4") from None
+        finally:
+            self._ended()
+
+    def screenshot(self, path):
+        x, y = self._origin()
+        w, h = self.layout["window"]["width"], self.layout["window"]["height"]
+        subprocess.run(["grim", "-g", f"{x},{y} {w}x{h}", path], env=self.session.env,
+                       timeout=30, capture_output=True)
+
+    # --- input -----------------------------------------------------------------------------
+    def _origin(self):
+        """The client area's top left corner on the output. sway centres a
+        surface smaller than the room it gives the window (after its own
+        resize, full screen or tiling, which the fixed size stays out of)."""
+        view = self.view()
+        room, surface = view["window_rect"], view["geometry"]
+        return (view["rect"]["x"] + room["x"] + (room["width"] - surface["width"]) // 2,
+                view["rect"]["y"] + room["y"] + (room["height"] - surface["height"]) // 2)
+
+    def click(self, control, button=1):
+        x, y = centre(self.place(control))
+        left, top = self._origin()
+        self.session.click_at(left + x, top + y, button)
+
+    def press(self, *keys):
+        self.session.press(*keys)
+
+    def type_text(self, text):
+        # The keymap gets every character of the text before the first key:
+        # no key waits for another keymap, as a remapped X key does.
+        self.session.type_text(text)
+
+    def paste(self, text):
+        holder = subprocess.Popen(["wl-copy", "--foreground", "--type", "text/plain;charset=utf-8"],
+                                  env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=die_with_parent)
+        try:
+            holder.stdin.write(text.encode("utf-8"))
+            holder.stdin.close()
+            wait_until(lambda: self._clipboard() == text, 10, "the text on the clipboard")
+            before = self.field_text()
+            self.click("Edit1", button=3)
+            # Qt opens its menu as it handles the press, and from then on
+            # hands every key to the menu, shown yet or not; Qt 6.4 leaves
+            # popup menus out of the accessible tree, so its mnemonic picks
+            # Paste. Were the menu not open, the "p" would reach Edit1 and
+            # the case's check of the field would fail.
+            self.settle()
+            self.session.press("p")
+            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
+                       "the paste to reach Edit1")
+        finally:
+            holder.kill()
+            holder.wait()
+
+    def _clipboard(self):
+        done = subprocess.run(["wl-paste", "--no-newline"], env=self.session.env,
+                              capture_output=True, timeout=30)
+        return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+
+    # --- reading back ------------------------------------------------------------------------
+    def settle(self):
+        """Waits until the program is at rest, as on X11. Input returns
+        only once sway has answered a round trip after every event, so sway
+        has sent the program all of them."""
+        self._come_to_rest()
+
+    def view(self):
+        """sway's node of the window: its place, size, floating, focus."""
+        view = self.session.view(self.proc.pid)
+        if view is None:
+            raise SessionError("sway has no window of the program")
+        return view
+
+    def requests(self):
+        """The requests the program has sent to the compositor so far, as
+        "interface.request(arguments)" with object numbers left out; needs
+        trace_requests before start()."""
+        return self._messages(r"-> ")
+
+    def events(self):
+        """The events the program has had from the compositor, likewise."""
+        return self._messages(r"")
+
+    def _messages(self, arrow):
+        if not self.trace_requests:
+            raise AssertionError("the program's messages need trace_requests set before start()")
+        self.settle()
+        with open(self._log_path, errors="replace") as f:
+            return [re.sub(r"@\d+", "", m.group(1))
+                    for m in re.finditer(rf"^\[[\d. ]+\]\s+{arrow}(\w+@\d+\..*)$", f.read(),
+                                         re.M)]
+
+    def geometry(self):
+        self.settle()
+        view = self.view()
+        return {"width": view["window_rect"]["width"], "height": view["window_rect"]["height"],
+                "controls": {c: self.extents(c) for c in self.objects},
+                "icon": None, "default_icon": None}

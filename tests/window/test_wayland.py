@@ -1,0 +1,71 @@
+"""The window as a Wayland compositor sees it, on Qt's wayland plugin under
+sway: what the program tells the compositor (its requests, written down by
+Wayland's client library), and what sway makes of it (its tree)."""
+
+import os
+
+import pytest
+
+pytestmark = pytest.mark.programs("qt-wayland")
+
+DATA = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                    "data")
+
+
+@pytest.fixture
+def traced(target):
+    """The program started with its Wayland messages written down."""
+    target.trace_requests = True
+    return target.start()
+
+
+def size(window):
+    return window.layout["window"]["width"], window.layout["window"]["height"]
+
+
+def test_fixed_size_floated_and_no_maximise_under_sway(traced):
+    w, h = size(traced)
+    requests = traced.requests()
+    assert f"xdg_toplevel.set_min_size({w}, {h})" in requests and \
+        f"xdg_toplevel.set_max_size({w}, {h})" in requests, \
+        "the program tells the compositor its size is fixed"
+    assert not [r for r in requests if r.startswith(("xdg_toplevel.set_maximized",
+                                                     "xdg_toplevel.set_fullscreen"))], \
+        "the program asks to be maximised or full screen"
+    view = traced.view()
+    assert view["type"] == "floating_con", "sway floats a window of fixed size"
+    assert (view["window_rect"]["width"], view["window_rect"]["height"]) == (w, h), \
+        "the client area sway gives the window"
+    # sway's title bar has no buttons at all. Had Qt drawn its own, with a
+    # maximise button, its surface would hold that title bar too.
+    assert "zxdg_toplevel_decoration_v1.configure(2)" in traced.events(), \
+        "sway draws the title bar (server-side decorations)"
+    assert (view["geometry"]["width"], view["geometry"]["height"]) == (w, h), \
+        "the program's surface is the client area alone, with no title bar of Qt's"
+    assert view["border"] == "normal" and view["deco_rect"]["height"] > 0, \
+        "sway draws a title bar above the window"
+
+
+# What sway itself can do to a window; the program keeps its size, and its
+# controls answer where sway shows them.
+SWAY_COMMANDS = ["resize set 800 600", "fullscreen enable", "floating disable"]
+
+
+@pytest.mark.parametrize("command", SWAY_COMMANDS, ids=[c.replace(" ", "_") for c in SWAY_COMMANDS])
+def test_the_window_keeps_its_size_whatever_sway_does(window, command):
+    window.session.command(f"[pid={window.proc.pid}] {command}")
+    window.laid_out()
+    geometry = window.view()["geometry"]
+    assert (geometry["width"], geometry["height"]) == size(window), \
+        f"the program's surface after sway's {command!r}"
+    window.click("Edit1")
+    window.type_text("ST3")
+    window.eventually(window.result_lines, window.expected("ST"), "the window still answers")
+
+
+def test_title_and_app_id_name_the_window_and_its_desktop_file(window):
+    view = window.view()
+    assert view["name"] == window.layout["window"]["caption"], "the title sway shows"
+    assert os.path.isfile(os.path.join(DATA, view["app_id"] + ".desktop")), \
+        f"the app id {view['app_id']!r} names the program's desktop file, where the " \
+        "compositor finds its icon and name"

@@ -1,0 +1,287 @@
+"""A Wayland desktop for the window suite, and real input into it.
+
+SwaySession starts a headless sway (no X server behind it: Xwayland is
+off) with a virtual keyboard and a virtual pointer on its seat for the
+whole session (tests/lib/wayland_input): with a keyboard on the seat all
+along, the focused window keeps its keyboard focus; a tool that brings its
+own keyboard for each call (wtype) leaves the seat without one between
+calls, and the first key of a call is then often lost.
+sway refuses to run as root. Under root it runs as nobody, in a runtime
+folder of that user's; the programs under test keep running as the suite's
+user, and reach it through the socket's full path.
+
+It shares the X session's session bus, accessibility bus and stand-in
+browser: this process reads every window over AT-SPI, and libatspi finds
+its bus once per process.
+"""
+
+import glob
+import json
+import os
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+
+from Xlib import XK
+
+from session import SessionError, die_with_parent, wait_until
+
+XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
+
+NOBODY = 65534
+
+# sway's configuration: no X server, one output of a fixed size, Alt+F4
+# closes the focused window as desktops bind it, and no key repeat (a
+# press left waiting on a busy machine would otherwise type twice).
+CONFIG = """\
+xwayland disable
+output * resolution {width}x{height} position 0 0
+input type:keyboard repeat_rate 0
+bindsym Mod1+F4 kill
+"""
+
+# XKB's real modifiers as key names take them ("ctrl+a"): the masks the
+# keyboard sends as held.
+_MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8, "super": 64}
+# The keyboard's keymap gives each key one symbol, whatever the modifiers;
+# where a real keyboard's key gives another symbol with Shift, that one is
+# sent, as the keyboard would: Shift+Tab is ISO_Left_Tab, which Qt reads as
+# Backtab.
+_SHIFTED = {"Tab": "ISO_Left_Tab"}
+# What the keymap holds from the start: the keys the cases press by name,
+# and the printable ASCII characters. Characters beyond it are added as a
+# text needs them.
+_FIRST_SYMBOLS = ("Return BackSpace Tab ISO_Left_Tab Escape Delete Home End Left Right Up Down "
+                  "F4 Multi_key").split() + [f"U{c:04X}" for c in range(0x20, 0x7F)]
+
+
+def _keymap(symbols):
+    """An XKB keymap with a key for each symbol, keycodes from 9 on, as a
+    virtual keyboard hands it to the compositor (ending in a NUL)."""
+    keys = [(f"K{i + 9}", i + 9, sym) for i, sym in enumerate(symbols)]
+    return "".join([
+        "xkb_keymap {\n",
+        'xkb_keycodes "tracklore" {\n',
+        f"    minimum = 8;\n    maximum = {len(symbols) + 9};\n",
+        *(f"    <{name}> = {code};\n" for name, code, _ in keys),
+        "};\n",
+        'xkb_types "tracklore" {};\n',
+        'xkb_compatibility "tracklore" {};\n',
+        'xkb_symbols "tracklore" {\n',
+        *(f"    key <{name}> {{[ {sym} ]}};\n" for name, _, sym in keys),
+        "};\n",
+        "};\n\0"])
+
+
+class SwaySession:
+    def __init__(self, x_session, input_tool, screen=(1280, 1024)):
+        self.x_session = x_session
+        self.input_tool = input_tool
+        self.screen = screen
+        self.tmp = tempfile.mkdtemp(prefix="tracklore-sway-")
+        self.x = None  # no X server: input goes through self.press, self.click_at
+        self.env = {}
+        self._procs = []  # (name, Popen), ended newest first
+        self._input = None
+        self._symbols = []  # the keymap's, in keycode order
+        self._keymaps = 0
+
+    # --- start and stop -----------------------------------------------------------
+    def start(self):
+        try:
+            self._start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start(self):
+        as_root = os.geteuid() == 0
+        # sway's own folder, its user's alone; the folders above it must
+        # let that user through.
+        os.chmod(self.tmp, 0o711)
+        sway_dir = os.path.join(self.tmp, "sway")
+        os.mkdir(sway_dir, 0o700)
+        config = os.path.join(sway_dir, "config")
+        with open(config, "w") as f:
+            f.write(CONFIG.format(width=self.screen[0], height=self.screen[1]))
+        if as_root:
+            os.chown(config, NOBODY, NOBODY)
+            os.chown(sway_dir, NOBODY, NOBODY)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+
+        base = {k: v for k, v in self.x_session.env.items() if k != "DISPLAY"}
+        sway_env = {k: v for k, v in base.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+        sway_env.update(HOME=sway_dir, XDG_RUNTIME_DIR=sway_dir, WLR_BACKENDS="headless",
+                        WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
+            if as_root else []
+        sway = self._spawn("sway", [*drop, "sway", "--config", config], sway_env)
+
+        def ready():
+            if sway.poll() is not None:
+                raise SessionError(f"sway ended ({sway.returncode}): {self._log('sway')}")
+            sockets = glob.glob(os.path.join(sway_dir, "wayland-*[0-9]"))
+            ipc = glob.glob(os.path.join(sway_dir, "sway-ipc.*.sock"))
+            return (sockets[0], ipc[0]) if sockets and ipc else None
+        display, self.ipc_path = wait_until(ready, 30, "sway's sockets")
+        wait_until(lambda: self.ipc(3), 30, "sway to answer on its socket")  # GET_OUTPUTS
+
+        self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
+                        QT_QPA_PLATFORM="wayland")
+        self._input = self._spawn("input", [self.input_tool, *map(str, self.screen)], self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self._add_symbols(_FIRST_SYMBOLS)
+        self._send("sync")
+        wait_until(lambda: self._seat_has("keyboard") and self._seat_has("pointer"), 30,
+                   "the virtual keyboard and pointer on the seat")
+
+    def _seat_has(self, kind):
+        seats = self.ipc(101)  # GET_SEATS
+        return any(d.get("type") == kind for s in seats for d in s.get("devices", []))
+
+    def _spawn(self, name, argv, env, **kw):
+        log = open(os.path.join(self.tmp, name + ".log"), "wb")
+        kw.setdefault("stdin", subprocess.DEVNULL)
+        kw.setdefault("stdout", log)
+        proc = subprocess.Popen(argv, env=env, stderr=log, preexec_fn=die_with_parent, **kw)
+        log.close()
+        self._procs.append((name, proc))
+        return proc
+
+    def _log(self, name):
+        try:
+            with open(os.path.join(self.tmp, name + ".log"), errors="replace") as f:
+                return f.read()[-2000:]
+        except OSError:
+            return ""
+
+    def stop(self):
+        if self._input and self._input.poll() is None:
+            self._input.stdin.close()
+        for _, proc in reversed(self._procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for _, proc in reversed(self._procs):
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self._procs = []
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # --- the stand-in browser, the X session's -------------------------------------
+    def forget_opened(self):
+        self.x_session.forget_opened()
+
+    def opened(self):
+        return self.x_session.opened()
+
+    # --- sway's IPC -------------------------------------------------------------------
+    def ipc(self, kind, payload=""):
+        """One request over sway's IPC socket (i3's protocol); its answer."""
+        body = payload.encode()
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(30)
+            s.connect(self.ipc_path)
+            s.sendall(b"i3-ipc" + struct.pack("=II", len(body), kind) + body)
+            head = _read(s, 14)
+            length, _ = struct.unpack("=II", head[6:])
+            return json.loads(_read(s, length))
+
+    def command(self, text):
+        """A sway command, as swaymsg sends it; fails unless sway did it."""
+        for result in self.ipc(0, text):
+            if not result.get("success"):
+                raise SessionError(f"sway refused {text!r}: {result.get('error')}")
+
+    def view(self, pid):
+        """sway's node of the window of process `pid`, or None."""
+        def walk(node):
+            yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from walk(child)
+        return next((n for n in walk(self.ipc(4)) if n.get("pid") == pid), None)  # GET_TREE
+
+    # --- input ------------------------------------------------------------------------
+    def press(self, *names):
+        """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4";
+        returns once sway has handled them all."""
+        commands = []
+        for name in names:
+            *mods, key = name.split("+") if len(name) > 1 else [name]
+            mask = sum(_MODIFIERS[m.lower()] for m in mods)
+            if mask & _MODIFIERS["shift"]:
+                key = _SHIFTED.get(key, key)
+            if len(key) == 1:
+                symbol = _char_symbol(key)
+            elif XK.string_to_keysym(key):
+                symbol = key
+            else:
+                raise ValueError(f"no such key: {name!r}")
+            self._add_symbols([symbol])
+            code = self._symbols.index(symbol) + 1  # XKB's keycode less 8
+            commands += [f"mods {mask}", f"key {code}", "mods 0"] if mask else [f"key {code}"]
+        self._send(*commands, "sync")
+
+    def type_text(self, text):
+        """Types text key by key; returns once sway has handled every key.
+        One keymap holds all its characters, sent before the first key."""
+        symbols = [_char_symbol(c) for c in text]
+        self._add_symbols(symbols)
+        self._send(*(f"key {self._symbols.index(s) + 1}" for s in symbols), "sync")
+
+    def _add_symbols(self, symbols):
+        """Hands the keyboard a keymap with these symbols too, if it lacks any."""
+        new = [s for s in dict.fromkeys(symbols) if s not in self._symbols]
+        if not new:
+            return
+        self._symbols += new
+        self._keymaps += 1
+        path = os.path.join(self.tmp, f"keymap-{self._keymaps}.xkb")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(_keymap(self._symbols))
+        self._send(f"keymap {path}")
+
+    def click_at(self, x, y, button=1):
+        """Clicks at (x, y) of the output."""
+        self._send(f"move {x} {y}", f"press {button}", f"release {button}", "sync")
+
+    def _send(self, *commands):
+        """Hands commands to the input tool; after a "sync", waits for its
+        answer, which comes once sway has handled all of them."""
+        try:
+            self._input.stdin.write("".join(c + "\n" for c in commands))
+            self._input.stdin.flush()
+        except BrokenPipeError:
+            raise SessionError(f"the input tool ended: {self._log('input')}") from None
+        if commands[-1] != "sync":
+            return
+        # It answers one line per sync, so nothing waits in the pipe's
+        # buffer when select looks.
+        if not select.select([self._input.stdout], [], [], 30)[0]:
+            raise SessionError(f"the input tool did not answer {commands!r} in 30 s")
+        line = self._input.stdout.readline().strip()
+        if line != "ok":
+            raise SessionError(f"the input tool did not take {commands!r} ({line!r}): "
+                               f"{self._log('input')}")
+
+
+def _char_symbol(char):
+    """The keysym name of the key that types `char`."""
+    return f"U{ord(char):04X}"
+
+
+def _read(s, n):
+    data = b""
+    while len(data) < n:
+        chunk = s.recv(n - len(data))
+        if not chunk:
+            raise SessionError("sway closed its IPC socket")
+        data += chunk
+    return data
