@@ -23,7 +23,16 @@ cached() { # NAME HASH BUILD...
             local start=$SECONDS old
             rm -rf "$made.part"
             mkdir -p "$made.part"
-            "$@" "$made.part" >&2 || { echo "Building $made failed" >&2; return 1; }
+            # The build starts with no descriptor open beyond the standard
+            # three: mmdebstrap hands apt's hooks the lowest free one, and
+            # dash, which runs them, reads only 0 to 9.
+            (
+                for fd in /proc/self/fd/*; do
+                    fd=${fd##*/}
+                    [ "$fd" -le 2 ] || eval "exec $fd>&-"
+                done
+                exec "$@" "$made.part"
+            ) >&2 || { echo "Building $made failed" >&2; return 1; }
             touch "$made.part/ready"
             rm -rf "$made"
             mv "$made.part" "$made"
