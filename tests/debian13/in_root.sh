@@ -19,7 +19,10 @@ status=0
 printf '\n== %s\n' "The .deb built on the other release (${deb##*/}): installed with apt, run, purged"
 tools=build/release/tests/lib
 if [ -x "$tools/decode_lines" ] && [ -x "$tools/layout_dump" ]; then
+    # The program run is the one installed; the one built here only lets
+    # the Qt target start.
     PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest tests/window -ra -m deb --deb="$deb" \
+        --qt-program=build/release/ui/qt/tracklore \
         --decode-lines="$tools/decode_lines" --layout-dump="$tools/layout_dump" \
         --artifacts=build/other-release-deb/artifacts \
         --junitxml=build/other-release-deb/tests/window_qt_deb.xml || status=$?
