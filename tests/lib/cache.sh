@@ -32,7 +32,7 @@ cached() { # NAME HASH BUILD...
                     [ "$fd" -le 2 ] || eval "exec $fd>&-"
                 done
                 exec "$@" "$made.part"
-            ) >&2 || { echo "Building $made failed" >&2; return 1; }
+            ) >&2 || { echo "Building $made failed" >&2; rm -rf "$made.part"; return 1; }
             touch "$made.part/ready"
             rm -rf "$made"
             mv "$made.part" "$made"
