@@ -7,7 +7,7 @@
 # image's hash names it: a Debian 12 and a Debian 13 host build the same
 # guest. (Its wine32 is Wine 8: wine32 10 in a Debian 13 guest dies at its
 # first start under QEMU's emulation.) The host build's tools that the guest
-# runs carry their own C++ runtime, so a newer host's run there too.
+# runs are linked statically, so a newer host's run there too.
 #
 # usage: build.sh OUT_DIR
 set -euo pipefail
