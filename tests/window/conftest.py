@@ -56,6 +56,9 @@ def pytest_addoption(parser):
     group.addoption("--deb-build", default=None,
                     help="a build folder to make, install and remove the .deb from "
                          "(marker deb; needs root; without it the deb cases are skipped)")
+    group.addoption("--deb", default=None,
+                    help="a .deb made already, on another release say, to install and remove "
+                         "instead of one made from --deb-build (marker deb; needs root)")
 
 
 def pytest_configure(config):

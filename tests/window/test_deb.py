@@ -1,5 +1,6 @@
-"""The Debian package: made from a build folder (--deb-build), checked for
-what it declares and holds, installed into this machine with apt, its
+"""The Debian package: made from a build folder (--deb-build), or one made
+already (--deb, the Debian 12 build on Debian 13), checked for what it
+declares and holds, installed into this machine with apt, its
 program started as installed (/usr/bin/tracklore) for one case, and removed
 again. The package is purged however the tests end. Needs root (or sudo)."""
 
@@ -13,8 +14,10 @@ import pytest
 
 from test_window import MODEL, run
 
-DEPENDS = ["fonts-wqy-microhei", "libqt6widgets6", "libqt6gui6", "libqt6core6", "libc6",
-           "libstdc++6"]
+# Each dependency under the names it has: since the 64-bit time_t
+# transition, Debian 13 calls Qt's core library libqt6core6t64.
+DEPENDS = [("fonts-wqy-microhei",), ("libqt6widgets6",), ("libqt6gui6",),
+           ("libqt6core6", "libqt6core6t64"), ("libc6",), ("libstdc++6",)]
 CONTENTS = ["./usr/bin/tracklore", "./usr/share/applications/org.tracklore.Tracklore.desktop",
             "./usr/share/metainfo/org.tracklore.Tracklore.metainfo.xml",
             "./usr/share/icons/hicolor/128x128/apps/org.tracklore.Tracklore.png",
@@ -44,22 +47,31 @@ def installed():
 @pytest.fixture(scope="module")
 def deb(request):
     build = request.config.getoption("--deb-build")
-    if not build:
-        pytest.skip("no --deb-build: the package is made, installed and removed only when "
-                    "a build folder is given (ctest -L deb)")
+    given = request.config.getoption("--deb")
+    if not build and not given:
+        pytest.skip("no --deb-build or --deb: the package is installed and removed only when "
+                    "a build folder or a package is given (ctest -L deb)")
     if installed():
         pytest.fail("tracklore is installed on this machine already; remove it first")
     # apt reads a local package as its own unprivileged user: the folder
     # must be readable by all.
     out = tempfile.mkdtemp(prefix="tracklore-deb-")
     os.chmod(out, 0o755)
-    made = subprocess.run(["cpack", "--config", os.path.join(os.path.abspath(build),
-                                                             "CPackConfig.cmake"), "-G", "DEB"],
-                          cwd=out, capture_output=True, text=True, timeout=600)
-    assert made.returncode == 0, f"cpack failed:\n{made.stdout[-3000:]}{made.stderr[-3000:]}"
-    found = glob.glob(os.path.join(out, "tracklore_*.deb"))
-    assert len(found) == 1, f"cpack made {found}"
-    yield found[0]
+    if given:
+        copy = os.path.join(out, os.path.basename(given))
+        shutil.copyfile(given, copy)
+        os.chmod(copy, 0o644)
+        yield copy
+    else:
+        made = subprocess.run(["cpack", "--config",
+                               os.path.join(os.path.abspath(build), "CPackConfig.cmake"),
+                               "-G", "DEB"],
+                              cwd=out, capture_output=True, text=True, timeout=600)
+        assert made.returncode == 0, \
+            f"cpack failed:\n{made.stdout[-3000:]}{made.stderr[-3000:]}"
+        found = glob.glob(os.path.join(out, "tracklore_*.deb"))
+        assert len(found) == 1, f"cpack made {found}"
+        yield found[0]
     shutil.rmtree(out, ignore_errors=True)
 
 
@@ -77,10 +89,20 @@ def installation(deb):
         done = as_root("apt-get", "remove", "--purge", "-y", "-qq", "tracklore", timeout=600)
         assert done.returncode == 0, f"apt-get remove failed:\n{done.stderr[-3000:]}"
         assert not known(), "dpkg still knows tracklore after the removal"
-        assert not os.path.exists(INSTALLED), f"{INSTALLED} is still there after the removal"
+        left = [path for path, kind in held(deb).items()
+                if kind != "d" and os.path.lexists(path[1:])]
+        assert left == [], f"the purge left the package's files behind: {left}"
     finally:
         if known():
             as_root("apt-get", "purge", "-y", "-qq", "tracklore", timeout=600)
+
+
+def held(deb):
+    """Each path the package holds ("./usr/bin/tracklore"), with its kind as
+    tar lists it: "-" a file, "d" a folder, "l" a link."""
+    listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
+                             text=True).stdout
+    return {line.split()[5]: line[0] for line in listing.splitlines() if len(line.split()) >= 6}
 
 
 def field(deb, name):
@@ -93,14 +115,11 @@ def test_the_package_declares_its_name_version_and_dependencies(deb):
     assert field(deb, "Version") == "1.0.0.0"
     # The font by hand, the libraries as dpkg-shlibdeps found them.
     names = {d.split()[0] for d in field(deb, "Depends").split(",")}
-    assert [d for d in DEPENDS if d not in names] == [], f"Depends: {sorted(names)}"
+    assert [d for d in DEPENDS if names.isdisjoint(d)] == [], f"Depends: {sorted(names)}"
 
 
 def test_the_package_holds_the_program_and_its_desktop_files(deb):
-    listing = subprocess.run(["dpkg-deb", "-c", deb], check=True, capture_output=True,
-                             text=True).stdout
-    held = {line.split()[5] for line in listing.splitlines() if len(line.split()) >= 6}
-    assert [f for f in CONTENTS if f not in held] == []
+    assert [f for f in CONTENTS if f not in held(deb)] == []
 
 
 def test_the_installed_program_decodes_and_ends_with_0(target, installation):

@@ -3,7 +3,11 @@
 # listed beside this script (amd64, with i386 for wine32), as an ext4 disk,
 # the guest's own kernel and initrd to boot it directly, and a 32-bit Wine
 # prefix made in it by one boot. Packages come from the host's apt sources,
-# for the host's Debian release: the guest then runs the host build's tools.
+# with the suite changed to the guest's own release, named here so that the
+# image's hash names it: a Debian 12 and a Debian 13 host build the same
+# guest. (Its wine32 is Wine 8: wine32 10 in a Debian 13 guest dies at its
+# first start under QEMU's emulation.) The host build's tools that the guest
+# runs are linked statically, so a newer host's run there too.
 #
 # usage: build.sh OUT_DIR
 set -euo pipefail
@@ -11,13 +15,9 @@ out=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 mkdir -p "$out"
 
-# shellcheck source=/dev/null
-suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -s "$file" ] && grep -Eq '^[[:space:]]*(deb|URIs:)' "$file" && sources+=("$file")
-done
-[ ${#sources[@]} -gt 0 ] || { echo "no apt sources on this machine" >&2; exit 1; }
+suite=bookworm
+mapfile -t sources < <("$here/../../lib/apt_sources.sh" "$suite")
+[ ${#sources[@]} -gt 0 ] || { echo "no Debian apt source on this machine" >&2; exit 1; }
 packages=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages" | paste -sd,)
 
 # As root the root tree is unpacked as it is; otherwise in a user namespace,
@@ -25,7 +25,7 @@ packages=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages" | paste -sd,
 namespace=()
 [ "$(id -u)" -eq 0 ] || namespace=(mmdebstrap --unshare-helper)
 
-echo "Guest root: mmdebstrap $suite from ${sources[*]}"
+echo "Guest root: mmdebstrap $suite"
 # shellcheck disable=SC2016 # the hook and the unpacking expand their own arguments
 # The tree goes through a pipe, so that no copy of it stays behind owned by
 # another user; mke2fs then makes the disk from it.
