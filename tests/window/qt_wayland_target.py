@@ -23,6 +23,10 @@ _NO_X11_HINTS = ("the size hints and Motif hints are X11's; test_wayland checks 
 _NO_ICON = ("a Wayland window carries no icon: the compositor takes it from the desktop file "
             "that the window's app id names, which test_wayland checks")
 
+# Qt's wayland plugin keeps at most this many frame buffers for a window
+# (QWaylandShmBackingStore), all of the window's size.
+_FRAME_POOL = 5
+
 
 class QtWaylandTarget(QtTarget):
     name = "qt-wayland"
@@ -172,6 +176,25 @@ class QtWaylandTarget(QtTarget):
         only once sway has answered a round trip after every event, so sway
         has sent the program all of them."""
         self._come_to_rest()
+
+    def memory_kb(self):
+        """The program's resident memory less the window's frame buffers.
+        Qt keeps a pool of up to five buffers of the window's size (865 kB
+        each) and takes another whenever it paints while the compositor
+        still holds all the others: how many it has depends on how often
+        the program paints within one of the compositor's frames, which the
+        test's keys, a dozen or more within a millisecond, make far more
+        often than any keyboard does. A buffer beyond those five counts."""
+        frames = []
+        with open(f"/proc/{self.proc.pid}/smaps") as f:
+            mapping = ""
+            for line in f:
+                if re.match(r"[0-9a-f]+-[0-9a-f]+ ", line):
+                    fields = line.split(None, 5)  # the sixth, if any, names the mapping
+                    mapping = fields[5].strip() if len(fields) > 5 else ""
+                elif line.startswith("Rss:") and mapping.startswith("/memfd:wayland-shm"):
+                    frames.append(int(line.split()[1]))
+        return super().memory_kb() - sum(sorted(frames, reverse=True)[:_FRAME_POOL])
 
     def view(self):
         """sway's node of the window: its place, size, floating, focus."""

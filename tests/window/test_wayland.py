@@ -3,6 +3,7 @@ sway: what the program tells the compositor (its requests, written down by
 Wayland's client library), and what sway makes of it (its tree)."""
 
 import os
+import subprocess
 
 import pytest
 
@@ -69,3 +70,39 @@ def test_title_and_app_id_name_the_window_and_its_desktop_file(window):
     assert os.path.isfile(os.path.join(DATA, view["app_id"] + ".desktop")), \
         f"the app id {view['app_id']!r} names the program's desktop file, where the " \
         "compositor finds its icon and name"
+
+
+def _offered(window, *selection):
+    """What another program pastes now: the clipboard's text, or with
+    "--primary" the primary selection's."""
+    done = subprocess.run(["wl-paste", "--no-newline", *selection], env=window.session.env,
+                          capture_output=True, timeout=30)
+    return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+
+
+def test_other_programs_paste_what_Edit1_last_selected_and_copied(window):
+    """Edit1's selections go to the primary selection and Ctrl+C to the
+    clipboard; the program frees each one's data once replaced, or once
+    another program took the selection over, and still hands out the last."""
+    window.click("Edit1")
+    for model in ("ST3500418AS", "WD5000AAKS", "ST31000528AS"):
+        window.press("ctrl+a")
+        window.type_text(model)
+        window.press("ctrl+a")
+        window.eventually(lambda: _offered(window, "--primary"), model,
+                          f"the primary selection after selecting {model!r}")
+    subprocess.run(["wl-copy", "--primary", "taken over"], env=window.session.env, timeout=30,
+                   check=True)
+    window.eventually(lambda: _offered(window, "--primary"), "taken over",
+                      "the primary selection another program took")
+    window.press("ctrl+a")
+    window.type_text("wd10eads")
+    window.press("ctrl+a")
+    window.eventually(lambda: _offered(window, "--primary"), "wd10eads",
+                      "the primary selection Edit1 took back")
+    for text in ("wd10eads", "ST380011A"):
+        window.press("ctrl+a")
+        window.type_text(text)
+        window.press("ctrl+a", "ctrl+c")
+        window.eventually(lambda: _offered(window), text, f"the clipboard after copying {text!r}")
+    assert window.proc.poll() is None, "the program is still running"

@@ -1,7 +1,9 @@
 #include "Unit1.h"
+#include "clipboard_data_owner.h"
 #include "title_bar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +16,9 @@ int main(int argc, char *argv[])
     // Ties the windows to the desktop file and its icon where the desktop
     // matches them by name (Wayland).
     QApplication::setDesktopFileName(QStringLiteral("org.tracklore.Tracklore"));
+
+    if (tracklore::ClipboardDataOwner::Needed())
+        new tracklore::ClipboardDataOwner(*QApplication::clipboard()); // the clipboard owns it
 
     tracklore::TForm1 Form1;
     // Qt's own title bar would offer maximise: the window draws the one the
