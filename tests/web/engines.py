@@ -724,7 +724,7 @@ class WebKit(Engine):
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "GTK_MODULES")}
         # GTK's own input method, which takes Ctrl+Shift+U and a code point.
         env.pop("GTK_IM_MODULE", None)
-        env.update(DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(scale),
+        env.update(DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
                    GTK_IM_MODULE="gtk-im-context-simple",
                    WEBKIT_DISABLE_COMPOSITING_MODE="1", LIBGL_ALWAYS_SOFTWARE="1",
                    TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,

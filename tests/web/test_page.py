@@ -278,9 +278,14 @@ def test_policy_refuses_a_frame_from_the_pages_own_origin(page):
         frame.src = 'index.html';
         document.body.append(frame);""")
     assert refused == "frame-src"
-    # The refusal just provoked, as the console got it.
-    webpage.wait_for(lambda: any("frame-src" in e for e in page.console()),
-                     "the refusal in the console")
+    # The refusal just provoked: the engine's own report, and the one the
+    # preload script writes.
+    seen = []
+
+    def both_reports():
+        seen.extend(e for e in page.console() if "frame-src" in e)
+        return len(seen) >= 2
+    webpage.wait_for(both_reports, "both reports of the refusal in the console")
 
 
 def test_no_request_leaves_the_origin(page, server):

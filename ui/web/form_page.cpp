@@ -158,6 +158,7 @@ std::string Page()
     page += "<script src=\"tracklore.js\" defer></script>\n";
     page += "</head>\n<body>\n";
     page += "<main id=\"" + Html(Form1.name) + "\">\n";
+    page += "<h1>" + Html(Form1.caption) + "</h1>\n";
     // In the form's tab order, Memo1 first as the focus starts there, each
     // label just before the field it names; the style sheet places them.
     page += "<textarea id=\"" + Html(Memo1.name) + "\"" + focus(Memo1) +
@@ -209,10 +210,17 @@ std::string Style()
     const int down = std::max(0, kMinTargetPx - link.height - up);
     css += Id(RzURLLabel1) + " { top: " + Px(link.top - up) + "; height: " +
            Px(link.height + up + down) + "; padding: " + Px(up) + " 0 " + Px(down) + "; }\n";
-    // A link that keeps its colour once visited.
+    // A link that keeps its colour once visited. Not the form's Highlight:
+    // browsers make that a selection's background, as light as #3399ff in
+    // Firefox, which leaves the link's text no contrast on ButtonFace;
+    // LinkText is each engine's colour for links, dark enough on it.
     css += Id(RzURLLabel1) + ":link, " + Id(RzURLLabel1) + ":visited, " + Id(RzURLLabel1) +
-           ":hover, " + Id(RzURLLabel1) + ":active { color: " +
-           std::string(Css(RzURLLabel1.font.color)) + "; cursor: pointer; }\n";
+           ":hover, " + Id(RzURLLabel1) + ":active { color: LinkText; cursor: pointer; }\n";
+    // The form's caption as the page's heading, for a screen reader only:
+    // the browser shows it as the tab's title, as the window's title bar does.
+    css += "h1 { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; "
+           "border: 0; overflow: hidden; clip-path: inset(50%); white-space: nowrap; "
+           "font-size: inherit; }\n";
 
     // Narrower than the form (a phone): reflow to the screen's width instead
     // of shrinking, top to bottom in the form's order, keeping the gaps
