@@ -518,7 +518,11 @@ class Firefox(Engine):
         self.command("session.new", {"capabilities": {}})
         self.command("session.subscribe", {"events": [
             "log.entryAdded", "browsingContext.contextCreated", "network.beforeRequestSent"]})
-        self.context = self.command("browsingContext.getTree", {})["contexts"][0]["context"]
+        # The tab Firefox starts with never gets the focus in headless mode,
+        # nor do its pages get focus events; a tab opened now does.
+        first = self.command("browsingContext.getTree", {})["contexts"][0]["context"]
+        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
+        self.command("browsingContext.close", {"context": first})
         if preload:
             self.command("script.addPreloadScript",
                          {"functionDeclaration": f"() => {{ {preload} }}"})
@@ -580,6 +584,7 @@ class Firefox(Engine):
     def get(self, url):
         self.command("browsingContext.navigate", {"context": self.context, "url": url,
                                                   "wait": "complete"})
+
 
     def refresh(self):
         self.command("browsingContext.reload", {"context": self.context, "wait": "complete"})
@@ -726,7 +731,7 @@ class WebKit(Engine):
         env.pop("GTK_IM_MODULE", None)
         env.update(DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
                    GTK_IM_MODULE="gtk-im-context-simple",
-                   WEBKIT_DISABLE_COMPOSITING_MODE="1", LIBGL_ALWAYS_SOFTWARE="1",
+                   LIBGL_ALWAYS_SOFTWARE="1",
                    TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
                    TRACKLORE_WEBKIT_PRELOAD=preload_path)
         port = _free_port()

@@ -59,7 +59,8 @@ class Browser:
                                    settings=self.settings, is_controlled_by_automation=True)
         # A link with target=_blank opens a window of its own, as a tab.
         view.connect("create", lambda v, _action: self.new_view(related=v))
-        view.connect("ready-to-show", lambda v: v.get_toplevel().show_all())
+        view.connect("ready-to-show", lambda v: (v.get_toplevel().show_all(),
+                                                  v.get_toplevel().present()))
         view.connect("close", lambda v: v.get_toplevel().destroy())
         window = Gtk.Window()
         window.set_default_size(1280, 800)
@@ -68,6 +69,7 @@ class Browser:
         self.windows += 1
         if related is None:
             window.show_all()
+            window.present()
         return view
 
     def _closed(self, _window):

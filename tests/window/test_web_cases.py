@@ -42,5 +42,5 @@ def run_page(t, steps):
 @pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
 def test_page_case(window, case):
     run_page(window, case.steps)
-    assert window.driver.execute_script("return document.querySelectorAll('#Form1 b').length") == 0, \
+    assert window.browser.run("return document.querySelectorAll('#Form1 b').length") == 0, \
         "markup in the field or the area became an element"

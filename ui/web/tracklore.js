@@ -133,15 +133,6 @@
     decode(beforeComposition);
     beforeComposition = null;
   });
-  // Entering the field by keyboard selects its whole text, as in the window;
-  // not every engine does so of itself.
-  let tabbing = false;
-  document.addEventListener('keydown', (event) => { tabbing = event.key === 'Tab'; }, true);
-  document.addEventListener('pointerdown', () => { tabbing = false; }, true);
-  edit.addEventListener('focus', () => {
-    if (tabbing) edit.select();
-    tabbing = false;
-  });
   edit.addEventListener('blur', () => {
     virtualKey = false;
     beforeComposition = null;
