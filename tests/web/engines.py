@@ -16,11 +16,13 @@ since the last call, errors and warnings alike, as text.
 """
 
 import base64
+import ctypes
 import itertools
 import json
 import os
 import queue
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -55,8 +57,13 @@ def _free_port():
         return s.getsockname()[1]
 
 
+def _die_with_parent():
+    """For a child: ended when the tests' process ends, however it ends."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def _quiet(argv, **kw):
-    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, **kw)
+    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent, **kw)
 
 
 def missing(name):
@@ -148,8 +155,8 @@ def _webdriver_text_actions(text):
 
 class Engine:
     name = "?"
-    # What each engine's automation cannot do to the page: case -> reason.
-    cannot = {}
+    # Whether what a preload script writes to the console shows there.
+    console_shows_preload = True
 
     def __init__(self, profile, preload, display, scale):
         self.profile = profile
@@ -212,8 +219,10 @@ class Engine:
         raise NotImplementedError
 
     def insert_text(self, text):
-        """Text inserted with no key before it, as a paste does."""
-        raise NotImplementedError
+        """Text inserted into the focused field with no key before it, as a
+        paste from the context menu does; the editing command fires the same
+        beforeinput and input as a paste, and no key."""
+        self.run("document.execCommand('insertText', false, arguments[0])", text)
 
     # The window
     def viewport(self, width, height, scale=1, mobile=False):
@@ -244,6 +253,13 @@ class Engine:
 
     def close_tabs_but(self, keep):
         raise NotImplementedError
+
+    def one_tab(self):
+        """Leaves one tab, in front and with the keyboard focus in its page,
+        wherever a Tab out of the page left the focus."""
+        keep = self.tabs()[0]
+        self.close_tabs_but(keep)
+        self.front(keep)
 
     def quit(self):
         raise NotImplementedError
@@ -509,6 +525,8 @@ class Firefox(Engine):
                  "Firefox's WebDriver BiDi to listen", 60)
         self.ws = websocket.create_connection(f"ws://127.0.0.1:{port}/session",
                                               suppress_origin=True, timeout=180)
+        self._entries = []
+        self._requests = []
         self._ids = itertools.count(1)
         self._replies = {}
         self._events = queue.Queue()
@@ -520,15 +538,11 @@ class Firefox(Engine):
             "log.entryAdded", "browsingContext.contextCreated", "network.beforeRequestSent"]})
         # The tab Firefox starts with never gets the focus in headless mode,
         # nor do its pages get focus events; a tab opened now does.
-        first = self.command("browsingContext.getTree", {})["contexts"][0]["context"]
-        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
-        self.command("browsingContext.close", {"context": first})
+        self._tabs = {}
+        self.one_tab()
         if preload:
             self.command("script.addPreloadScript",
                          {"functionDeclaration": f"() => {{ {preload} }}"})
-        self._entries = []
-        self._requests = []
-        self._tabs = {self.context: "about:blank"}
         self.viewport(1280, 800, scale)
 
     def _output_bytes(self):
@@ -682,6 +696,16 @@ class Firefox(Engine):
         url = tree[0]["url"] if tree else ""
         return None if url in ("", "about:blank") else url
 
+    def one_tab(self):
+        # A fresh tab: Firefox gives the focus back to an old one's page only
+        # when the user clicks into it.
+        old = [c["context"] for c in self.command("browsingContext.getTree", {"maxDepth": 0})["contexts"]]
+        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
+        for context in old:
+            self.command("browsingContext.close", {"context": context})
+        self._drain()
+        self._tabs = {self.context: ""}
+
     def close_tabs_but(self, keep):
         for context in self.command("browsingContext.getTree", {"maxDepth": 0})["contexts"]:
             if context["context"] != keep:
@@ -712,6 +736,8 @@ class Firefox(Engine):
 
 class WebKit(Engine):
     name = "webkit"
+    # WebKit writes no console message of a user script's.
+    console_shows_preload = False
     browser_name = "TrackloreWebKit"  # webkit_browser.NAME
 
     def __init__(self, profile, preload, display, scale):
@@ -753,7 +779,7 @@ class WebKit(Engine):
 
     def _own_display(self):
         read_end, write_end = os.pipe()
-        self._xvfb = _quiet([XVFB, "-displayfd", str(write_end), "-screen", "0", "3840x2400x24",
+        self._xvfb = _quiet([XVFB, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp"], pass_fds=(write_end,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

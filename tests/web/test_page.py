@@ -279,13 +279,15 @@ def test_policy_refuses_a_frame_from_the_pages_own_origin(page):
         document.body.append(frame);""")
     assert refused == "frame-src"
     # The refusal just provoked: the engine's own report, and the one the
-    # preload script writes.
+    # preload script writes where the engine shows a preload script's
+    # console (not WebKit's).
+    wanted = 2 if page.console_shows_preload else 1
     seen = []
 
-    def both_reports():
+    def reported():
         seen.extend(e for e in page.console() if "frame-src" in e)
-        return len(seen) >= 2
-    webpage.wait_for(both_reports, "both reports of the refusal in the console")
+        return len(seen) >= wanted
+    webpage.wait_for(reported, "the refusal in the console")
 
 
 def test_no_request_leaves_the_origin(page, server):

@@ -11,7 +11,9 @@ WebKitWebDriver starts it with --automation. From the environment:
     TRACKLORE_WEBKIT_PRELOAD   a file of script run first in every document
 """
 
+import ctypes
 import os
+import signal
 import sys
 
 import gi
@@ -78,15 +80,22 @@ class Browser:
             Gtk.main_quit()
 
 
+def write_console_to(path):
+    """WebKit writes the console on the standard error its processes
+    inherit from this one, among GTK's own messages."""
+    out = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
+    os.dup2(out, 2)
+    os.close(out)
+
+
 def main():
     if "--automation" not in sys.argv[1:]:
         sys.exit("webkit_browser.py runs under WebKitWebDriver only (--automation)")
+    # Ended with the driver, however that ends.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
     console = os.environ.get("TRACKLORE_WEBKIT_CONSOLE")
     if console:
-        # The web process inherits it, and writes the console there.
-        out = os.open(console, os.O_WRONLY | os.O_CREAT | os.O_APPEND, 0o644)
-        os.dup2(out, 1)
-        os.close(out)
+        write_console_to(console)
     Browser(os.environ["TRACKLORE_WEBKIT_PROFILE"], os.environ.get("TRACKLORE_WEBKIT_PRELOAD"))
     Gtk.main()
 

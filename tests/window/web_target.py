@@ -70,7 +70,6 @@ class WebTarget(Target):
 
     site = None  # the built site; set from the suite's options
     _shared = {}  # (engine, dpi) -> (server, engine), made by prepare()
-    _page_tab = {}  # (engine, dpi) -> the handle of the page's own tab
 
     @classmethod
     def viewport(cls, dpi):
@@ -103,17 +102,17 @@ class WebTarget(Target):
         super().__init__(session, tools, dpi, artifacts)
         self.server, self.browser = self._shared[(self.engine, dpi)]
         self._tabs = set()
-        self.window = WebTarget._page_tab.get((self.engine, dpi))
 
     # --- start and end ------------------------------------------------------------------
     def start(self):
         b = self.browser
-        # The page's tab in front, whatever tab a link opened last time.
-        b.front(self.window or b.tabs()[0])
+        # One tab in front, whatever a link opened or a Tab out of the page
+        # did last time.
+        b.one_tab()
         b.viewport(*self.viewport(self.dpi), self.dpi / 96)
         b.console()  # what the last case's checks left
         b.open_page(self.server.url)
-        self.window = WebTarget._page_tab[(self.engine, self.dpi)] = b.current_tab()
+        self.window = b.current_tab()
         wait_until(lambda: self.focused() is not None, self.start_timeout, "the focus in the page")
         return self
 
@@ -121,9 +120,7 @@ class WebTarget(Target):
         raise AssertionError("a page is not closed by the page")
 
     def kill(self):
-        # Tabs the link opened go; the page's own tab stays for the next start.
-        self.browser.close_tabs_but(self.window)
-        self.browser.front(self.window)
+        # Tabs the link opened go at the next start.
         if self.alive():
             self.settle()
             entries = [e for e in self.browser.console() if not self.browser.allowed_in_console(e)]
@@ -163,7 +160,10 @@ class WebTarget(Target):
         self.compose_and_commit(text, text)
 
     def paste(self, text):
-        raise NotImplementedError
+        # No engine's automation reaches the browser's context menu. What
+        # its Paste item does to the page, an insertion with no key before
+        # it, is inserted here.
+        self.browser.insert_text(text)
 
     def click_link(self):
         self._tabs = set(self.browser.tabs())
@@ -232,11 +232,6 @@ class ChromiumTarget(WebTarget):
     name = "web-chromium"
     engine = "chromium"
 
-    def paste(self, text):
-        # Headless Chromium draws no context menu. What its Paste item does
-        # to the page, an insertion with no key before it, is inserted here.
-        self.browser.insert_text(text)
-
     def accessible(self):
         self.settle()
         b = self.browser
@@ -265,7 +260,6 @@ class ChromiumTarget(WebTarget):
 
 _NO_ACCESSIBILITY = ("its automation hands out no accessibility tree; axe-core checks "
                      "every name and description in this engine too")
-_NO_CONTEXT_MENU = "its automation reaches no context menu, nor inserts text with no key"
 
 
 class FirefoxTarget(WebTarget):
@@ -275,7 +269,6 @@ class FirefoxTarget(WebTarget):
     cannot_hold = {
         **WebTarget.cannot_hold,
         "test_screen_reader_names_and_descriptions_are_the_forms": ("skip", _NO_ACCESSIBILITY),
-        "a_paste_from_the_context_menu_decodes_nothing": ("skip", _NO_CONTEXT_MENU),
         "an_input_method_commit_decodes_the_field_before_it": ("skip", _NO_INPUT_METHOD),
         "an_input_method_commit_decodes_the_field_without_its_composition":
             ("skip", _NO_INPUT_METHOD),
@@ -291,7 +284,6 @@ class WebKitTarget(WebTarget):
     cannot_hold = {
         **WebTarget.cannot_hold,
         "test_screen_reader_names_and_descriptions_are_the_forms": ("skip", _NO_ACCESSIBILITY),
-        "a_paste_from_the_context_menu_decodes_nothing": ("skip", _NO_CONTEXT_MENU),
         "an_input_method_commit_decodes_the_field_without_its_composition":
             ("skip", "GTK's input method commits one character a composition, "
                      "and this case commits two at once"),
