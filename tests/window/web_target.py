@@ -289,6 +289,9 @@ class WebKitTarget(WebTarget):
                      "and this case commits two at once"),
         "a_virtual_keyboards_key_decodes_the_field_before_it":
             ("skip", "WebKitWebDriver sends no keyCode 229"),
+        "Shift_Tab_back_into_Memo1_keeps_its_caret_and_selects_nothing":
+            ("xfail", "WebKit puts a text area's caret back at its start when the keyboard "
+                      "returns to it, after the page's focus event: not mended yet"),
     }
 
     @classmethod
