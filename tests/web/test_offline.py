@@ -69,7 +69,8 @@ def test_second_build_replaces_the_first_after_a_reload(browser, origin, site, s
     visit_until_controlled(browser, origin.url)
     first_caches = cache_names(browser)
     assert len(first_caches) == 1
-    link = "return document.getElementById('RzURLLabel1').href"
+    # Asked while the page may be loading anew: null until the link is there.
+    link = "return document.getElementById('RzURLLabel1')?.href ?? null"
     assert browser.run(link) != SECOND_WEBSITE
 
     webpage.copy_site(second_site, origin.folder)

@@ -139,8 +139,15 @@
   });
 
   const ready = (async () => {
-    const response = await fetch('tracklore.wasm');
-    module = await WebAssembly.compile(await response.arrayBuffer());
+    // Compiled while it downloads, which also lets an engine cache the
+    // compiled code. A host that serves it as another type than
+    // application/wasm gets it compiled from its bytes.
+    try {
+      module = await WebAssembly.compileStreaming(fetch('tracklore.wasm'));
+    } catch (notStreamed) {
+      const response = await fetch('tracklore.wasm');
+      module = await WebAssembly.compile(await response.arrayBuffer());
+    }
     starting = start();
     await starting;
     document.documentElement.dataset.ready = '';
