@@ -21,11 +21,9 @@ import itertools
 import json
 import os
 import queue
-import shutil
 import signal
 import socket
 import subprocess
-import tempfile
 import threading
 import time
 
@@ -899,11 +897,3 @@ class WebKit(Engine):
             if self._xvfb is not None:
                 self._xvfb.terminate()
                 self._xvfb.wait()
-
-
-def fresh_profile(prefix):
-    return tempfile.mkdtemp(prefix=f"tracklore-{prefix}-")
-
-
-def remove_profile(path):
-    shutil.rmtree(path, ignore_errors=True)
