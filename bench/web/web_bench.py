@@ -1,23 +1,27 @@
 #!/usr/bin/python3
-"""Figures of the web page beside a bare page with the same two controls,
-in headless Chromium: page load to ready, first key to lines shown, per key
-p50 and p99, and the bytes each page transfers, plain and gzipped. Prints the
-figures and asserts nothing.
+"""Figures of the web page in each engine (Chromium, Firefox ESR, WebKitGTK;
+tests/web/engines.py) beside the form-only page: the same HTML and CSS with
+no script, made from the built site. For each: first contentful paint and
+ready (the core loaded) on a cold load (a fresh profile) and on a warm one
+(a reload, the service worker and the engine's caches in place), and the
+time from a key to the lines handled and to the frame after, p50 and p99.
+Prints the figures and asserts nothing.
 
-    web_bench.py <site folder> [keys per page]
+    web_bench.py <site folder> [keys a page] [engine...]
 """
 
-import gzip
 import os
 import pathlib
+import re
+import shutil
 import statistics
 import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "web"))
+import engines  # noqa: E402
 import webpage  # noqa: E402
 
-BARE = pathlib.Path(__file__).resolve().parent / "bare"
 MODEL = "ST3500418AS"
 
 # Before any script of the page: when it became ready, and for each key the
@@ -43,78 +47,107 @@ addEventListener('keydown', (event) => {
 }, { capture: true });
 """
 
+PAINT = """
+const done = arguments[0];
+const found = () => performance.getEntriesByName('first-contentful-paint')[0];
+if (found()) { done(found().startTime); return; }
+new PerformanceObserver(() => { if (found()) done(found().startTime); })
+  .observe({ type: 'paint', buffered: true });
+"""
+
+
+def form_only(site, folder):
+    """The site's page and style sheet with the script left out."""
+    folder.mkdir()
+    html = (site / "index.html").read_text(encoding="utf-8")
+    (folder / "index.html").write_text(re.sub(r"<script [^>]*></script>\n", "", html),
+                                       encoding="utf-8")
+    shutil.copy(site / "form1.css", folder / "form1.css")
+    shutil.copytree(site / "icons", folder / "icons")
+    return folder
+
 
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
-def files_of(folder):
-    return sorted(p for p in pathlib.Path(folder).rglob("*") if p.is_file())
+def load(engine, scripted):
+    paint = engine.run_async(PAINT)
+    if scripted:
+        engine.wait_ready()
+        engines.wait_for(lambda: engine.run("return window.__bench.ready !== null"),
+                         "the probe to see the page ready")
+        return paint, engine.run("return window.__bench.ready")
+    return paint, None
 
 
-def measure(folder, keys):
+def measure(name, folder, keys, scripted):
     server = webpage.Server(folder)
-    driver = webpage.start_chromium(profile=tempfile.mkdtemp(prefix="tracklore-bench-"))
+    profile = tempfile.mkdtemp(prefix=f"tracklore-bench-{name}-")
+    engine = engines.start(name, profile, preload=PROBE)
     try:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
-        driver.execute_cdp_cmd("Network.enable", {})
-        loads = []
-        for visit in range(6):
-            if visit == 0:
-                driver.get(server.url)
-            else:
-                driver.refresh()
-            webpage.wait_ready(driver)
-            webpage.wait_for(lambda: driver.execute_script("return window.__bench.ready !== null"),
-                             "the probe to see the page ready")
-            loads.append(driver.execute_script("return window.__bench.ready"))
-            if visit == 0:
-                transferred = driver.execute_script(
-                    "return performance.getEntriesByType('navigation').concat("
-                    "performance.getEntriesByType('resource')).reduce((s, e) => s + e.transferSize, 0)")
-        driver.execute_script("document.getElementById('Edit1').focus()")
+        engine.get(server.url)
+        cold = load(engine, scripted)
+        warm = []
+        for _ in range(5):
+            engine.refresh()
+            warm.append(load(engine, scripted))
+        engine.click("Edit1")
         for i in range(keys):
             if i and i % len(MODEL) == 0:
-                webpage.press(driver, "ctrl+a")
-            webpage.type_text(driver, MODEL[i % len(MODEL)])
-        webpage.wait_for(lambda: driver.execute_script(
+                engine.press("ctrl+a")
+            engine.type_text(MODEL[i % len(MODEL)])
+        engines.wait_for(lambda: engine.run(
             "return window.__bench.keys.every((k) => k.drawn !== null)"), "every key drawn")
-        samples = driver.execute_script("return window.__bench.keys")
+        samples = engine.run("return window.__bench.keys")
     finally:
-        driver.quit()
+        engine.quit()
         server.stop()
-    handled = [k["handled"] - k["start"] for k in samples]
+        shutil.rmtree(profile, ignore_errors=True)
+    handled = [k["handled"] - k["start"] for k in samples if k["handled"] is not None]
     drawn = [k["drawn"] - k["start"] for k in samples]
+    median = statistics.median
     return {
-        "first load to ready, ms": loads[0],
-        "reload to ready (median of 5), ms": statistics.median(loads[1:]),
-        "first key to lines in the area, ms": handled[0],
-        "first key to lines drawn, ms": drawn[0],
-        "per key to lines in the area p50, ms": percentile(handled, 0.5),
-        "per key to lines in the area p99, ms": percentile(handled, 0.99),
-        "per key to lines drawn p50, ms": percentile(drawn, 0.5),
-        "per key to lines drawn p99, ms": percentile(drawn, 0.99),
-        "bytes transferred on the first load": transferred,
-        "bytes of the files, plain": sum(p.stat().st_size for p in files_of(folder)),
-        "bytes of the files, gzipped -9": sum(len(gzip.compress(p.read_bytes(), 9, mtime=0))
-                                              for p in files_of(folder)),
+        "cold: first contentful paint, ms": cold[0],
+        "cold: ready, ms": cold[1],
+        "warm: first contentful paint (median of 5), ms": median(p for p, _ in warm),
+        "warm: ready (median of 5), ms": median(r for _, r in warm) if scripted else None,
+        "warm: ready after first paint (median), ms":
+            median(r - p for p, r in warm) if scripted else None,
+        "key to lines handled p50, ms": percentile(handled, 0.5) if handled else None,
+        "key to lines handled p99, ms": percentile(handled, 0.99) if handled else None,
+        "key to frame drawn p50, ms": percentile(drawn, 0.5),
+        "key to frame drawn p99, ms": percentile(drawn, 0.99),
     }
 
 
+def cell(value):
+    return f"{value:10.1f}" if value is not None else f"{'-':>10}"
+
+
 def main():
-    site = sys.argv[1]
+    site = pathlib.Path(sys.argv[1])
     keys = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    print(f"Web page figures, {keys} keys a page, headless Chromium on {os.cpu_count()} cores")
-    print("Files of the site, plain and gzipped -9 bytes:")
-    for path in files_of(site):
-        data = path.read_bytes()
-        print(f"  {path.relative_to(site)!s:40} {len(data):7} {len(gzip.compress(data, 9, mtime=0)):7}")
-    page = measure(site, keys)
-    bare = measure(BARE, keys)
-    print(f"{'':45} {'page':>10} {'bare page':>10}")
-    for name in page:
-        print(f"{name:45} {page[name]:10.1f} {bare[name]:10.1f}")
+    names = sys.argv[3:] or list(engines.NAMES)
+    print(f"Web page figures, {keys} keys a page, on {os.cpu_count()} cores; "
+          "the core is compiled by streaming (WebAssembly.compileStreaming)")
+    with tempfile.TemporaryDirectory() as scratch:
+        bare = form_only(site, pathlib.Path(scratch) / "form-only")
+        for name in names:
+            why = engines.missing(name)
+            if why:
+                print(f"\n{name}: not measured ({why})")
+                continue
+            page = measure(name, site, keys, scripted=True)
+            plain = measure(name, bare, keys, scripted=False)
+            print(f"\n{name:47} {'page':>10} {'form only':>10}")
+            for figure in page:
+                print(f"{figure:47} {cell(page[figure])} {cell(plain[figure])}")
+            ratio = page["cold: first contentful paint, ms"] / plain["cold: first contentful paint, ms"]
+            warm = (page["warm: first contentful paint (median of 5), ms"]
+                    / plain["warm: first contentful paint (median of 5), ms"])
+            print(f"{'first paint, page / form only, cold and warm':47} {ratio:10.2f} {warm:10.2f}")
 
 
 if __name__ == "__main__":

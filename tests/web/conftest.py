@@ -1,10 +1,26 @@
+"""The page's own tests, each run in every engine (engines.py): a test that
+takes `browser` or `page` runs once per engine, its id naming the engine,
+so `-k firefox` picks Firefox's. --engine keeps one engine only. The
+console of each engine is read after every test in it: any entry fails it.
+"""
+
+import json
 import os
 import pathlib
 import subprocess
 
 import pytest
 
+import engines
 import webpage
+
+# Before the page's scripts in every document: a policy violation goes
+# into the console, which each engine's own report of it may not reach.
+PRELOAD = """
+addEventListener('securitypolicyviolation', (event) => {
+  console.error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI}`);
+});
+"""
 
 
 def pytest_addoption(parser):
@@ -13,6 +29,32 @@ def pytest_addoption(parser):
     parser.addoption("--source", required=True, help="the source folder, for a second build")
     parser.addoption("--website", required=True, help="the address the build's link opens")
     parser.addoption("--artifacts", required=True, help="where screenshots go")
+    parser.addoption("--layout-dump", required=True, help="the host build's layout_dump")
+    parser.addoption("--axe", default=None, help="axe-core's axe.min.js, from npm")
+    parser.addoption("--engine", action="append", choices=engines.NAMES, default=None,
+                     help="the engine to test in (again for more; default: every one)")
+
+
+def pytest_generate_tests(metafunc):
+    if "engine_name" in metafunc.fixturenames:
+        names = metafunc.config.getoption("--engine") or list(engines.NAMES)
+        metafunc.parametrize("engine_name", names, scope="module")
+
+
+@pytest.fixture(scope="session")
+def layout(request):
+    """The form laid out at 96 dpi, one CSS pixel a pixel."""
+    out = subprocess.run([request.config.getoption("--layout-dump"), "96"], check=True,
+                         capture_output=True).stdout
+    return json.loads(out)
+
+
+@pytest.fixture(scope="session")
+def axe_source(request):
+    path = request.config.getoption("--axe")
+    if not path or not os.path.isfile(path):
+        pytest.fail(f"no axe-core at {path}: ./dev installs it from npm (npm ci in tests/web)")
+    return pathlib.Path(path).read_text(encoding="utf-8")
 
 
 @pytest.fixture(scope="session")
@@ -66,17 +108,36 @@ def server(site, tmp_path_factory):
 
 
 @pytest.fixture(scope="module")
-def browser(tmp_path_factory):
-    driver = webpage.start_chromium(profile=str(tmp_path_factory.mktemp("profile")))
-    yield driver
-    driver.quit()
+def browser(engine_name, tmp_path_factory):
+    """One engine for a module's tests, with a profile of its own."""
+    why = engines.missing(engine_name)
+    if why:
+        pytest.skip(why)
+    engine = engines.start(engine_name, str(tmp_path_factory.mktemp(f"{engine_name}-profile")),
+                           preload=PRELOAD)
+    yield engine
+    engine.quit()
+
+
+@pytest.fixture(autouse=True)
+def clean_console(request):
+    """Fails a test in an engine whose console received anything from the
+    page meanwhile: not on load, typing, offline or an update."""
+    if "browser" not in request.fixturenames:
+        yield
+        return
+    engine = request.getfixturevalue("browser")
+    engine.console()
+    yield
+    entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
+    assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
 
 
 @pytest.fixture
 def page(browser, server):
-    """The page freshly loaded, the core ready; console and requests read
-    from this load on."""
-    webpage.browser_log(browser)
-    webpage.requests(browser)
-    webpage.open_page(browser, server.url)
+    """The page freshly loaded, the core ready, at 1280 x 800; requests
+    read from this load on."""
+    browser.viewport(1280, 800, browser.scale)
+    browser.requests()
+    browser.open_page(server.url)
     return browser

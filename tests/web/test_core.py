@@ -69,7 +69,7 @@ Tracklore.ready.then(async () => {
 def page_lines(page, models):
     """The page core's lines; every failure contained inside the core, as
     the C++ decode run catches it, none left to trap."""
-    lines, traps = page.execute_async_script(PAGE_LINES, models)
+    lines, traps = page.run_async(PAGE_LINES, models)
     assert traps == 0, "the core trapped: its failures escape the decode run"
     return lines
 

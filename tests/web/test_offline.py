@@ -26,29 +26,31 @@ def origin(site, tmp_path):
         pass
 
 
-def controlled(driver):
-    return driver.execute_script("return navigator.serviceWorker.controller !== null")
+def controlled(engine):
+    return engine.run("return navigator.serviceWorker.controller !== null")
 
 
-def visit_until_controlled(driver, url):
-    webpage.open_page(driver, url)
-    driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
-    webpage.wait_for(lambda: controlled(driver), "the service worker to take over the page")
+def visit_until_controlled(engine, url):
+    engine.open_page(url)
+    engine.run_async("navigator.serviceWorker.ready.then(() => arguments[0]())")
+    webpage.wait_for(lambda: controlled(engine), "the service worker to take over the page")
 
 
-def cache_names(driver):
-    return driver.execute_async_script("caches.keys().then(arguments[0])")
+def cache_names(engine):
+    return engine.run_async("caches.keys().then(arguments[0])")
 
 
-def test_installable_and_works_with_the_server_stopped(browser, origin, native_lines):
+def test_works_with_the_server_stopped(browser, origin, native_lines):
     visit_until_controlled(browser, origin.url)
-    assert browser.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"] == []
+    if browser.name == "chromium":  # the one engine that tells
+        assert browser.cdp("Page.getInstallabilityErrors")["installabilityErrors"] == []
     origin.stop()
     browser.refresh()
-    webpage.wait_ready(browser)
-    browser.execute_script("document.getElementById('Edit1').focus()")
-    webpage.type_text(browser, "ST3500418AS")
-    webpage.press(browser, "Return")
+    browser.wait_ready()
+    assert controlled(browser)
+    browser.click("Edit1")
+    browser.type_text("ST3500418AS")
+    browser.press("Return")
     assert memo_units(browser) == native_lines([to_units("ST3500418AS")])[0]
 
 
@@ -67,14 +69,15 @@ def test_second_build_replaces_the_first_after_a_reload(browser, origin, site, s
     visit_until_controlled(browser, origin.url)
     first_caches = cache_names(browser)
     assert len(first_caches) == 1
-    link = "return document.getElementById('RzURLLabel1').href"
-    assert browser.execute_script(link) != SECOND_WEBSITE
+    # Asked while the page may be loading anew: null until the link is there.
+    link = "return document.getElementById('RzURLLabel1')?.href ?? null"
+    assert browser.run(link) != SECOND_WEBSITE
 
     webpage.copy_site(second_site, origin.folder)
     second_cache = re.search(r"const cacheName = '([^']+)'", (second_site / "sw.js").read_text()).group(1)
     assert [second_cache] != first_caches, "a new build must have a new cache name"
     browser.refresh()
-    webpage.wait_for(lambda: browser.execute_script(link) == SECOND_WEBSITE,
+    webpage.wait_for(lambda: browser.run(link) == SECOND_WEBSITE,
                      "the page to show the second build's link")
-    webpage.wait_ready(browser)
+    browser.wait_ready()
     assert cache_names(browser) == [second_cache]

@@ -49,101 +49,141 @@ CASES = [
     ("web-virtual-keyboard-then-enter", "edit", [("key", "Return")], [("area", "ST35")]),
     ("web-typed-markup-stays-text", "edit",
      [("key", "ctrl+a"), ("type", "ST3<b>0418AS"), ("key", "Return")],
-     [("area", "ST3<b>0418AS"), ("memo", "硬盘厂家：希捷\n硬盘尺寸：3.5英寸，厚度为25mm的半高速硬盘\n硬盘大小：<bGB")]),
+     [("area", "ST3<b>0418AS"), ("no-markup",)]),
 ]
 
 
-@pytest.fixture(scope="module")
-def window(browser, server):
-    webpage.open_page(browser, server.url)
-    return browser
+# What an engine's automation cannot send: the row's id -> why.
+CANNOT_SEND = {
+    "firefox": {
+        "web-ime-commit-decodes-once-without-composition": "Firefox's WebDriver BiDi has no input method",
+        "web-ime-commit-after-typing": "Firefox's WebDriver BiDi has no input method",
+        "web-virtual-keyboard-key-decodes-before-it": "Firefox's WebDriver BiDi sends no keyCode 229",
+    },
+    "webkit": {
+        "web-ime-commit-decodes-once-without-composition":
+            "GTK's input method composes a code point, not a spelling",
+        "web-virtual-keyboard-key-decodes-before-it": "WebKitWebDriver sends no keyCode 229",
+    },
+}
 
 
-def click(driver, element_id):
-    x, y = driver.execute_script(
-        "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
-        "return [r.left + r.width / 2, r.top + r.height / 2];", element_id)
-    for kind in ("mousePressed", "mouseReleased"):
-        driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
-            "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
-
-
-def start(driver, where):
+def start(engine, where):
     if where == "edit":
-        click(driver, "Edit1")
-        webpage.press(driver, "End")
+        engine.click("Edit1")
+        engine.press("End")
     elif where == "memo":
-        click(driver, "Memo1")
+        engine.click("Memo1")
     elif where == "tab":
-        click(driver, "Memo1")
-        webpage.press(driver, "Tab")
+        engine.click("Memo1")
+        engine.press("Tab")
 
 
-def send(driver, keys):
+def send(engine, keys):
     for step in keys:
         if step[0] == "type":
-            webpage.type_text(driver, step[1])
+            engine.type_text(step[1])
         elif step[0] == "key":
-            for name in step[1].split():
-                webpage.press(driver, name)
+            engine.press(*step[1].split())
         elif step[0] == "ime":
-            webpage.ime_commit(driver, step[1], step[2])
+            engine.ime_commit(step[1], step[2])
         elif step[0] == "virtual":
-            webpage.virtual_key(driver, step[1])
+            engine.virtual_key(step[1])
 
 
-def memo_units(driver):
-    return driver.execute_script(
+def memo_units(engine):
+    return engine.run(
         "const v = document.getElementById('Memo1').value;"
         "return v === '' ? [] : v.split('\\n').map((l) => Array.from({ length: l.length }, (_, i) => l.charCodeAt(i)));")
 
 
-@pytest.mark.parametrize("where, keys, checks", [c[1:] for c in CASES], ids=[c[0] for c in CASES])
-def test_window_case(window, native_lines, where, keys, checks):
-    start(window, where)
-    send(window, keys)
-    for check, argument in checks:
-        if check == "area":
-            assert memo_units(window) == native_lines([to_units(argument)])[0], \
-                f"Memo1 should show the decoding of {argument!r}, holds {webpage.value(window, 'Memo1')!r}"
-        elif check == "memo":
-            assert webpage.value(window, "Memo1") == argument
-        elif check == "field":
-            assert webpage.value(window, "Edit1") == argument
-        elif check == "focus":
-            assert window.execute_script("return document.activeElement.id") == argument
+# The rows go on from one another: they run in order in one page load, and
+# a row an engine's automation cannot send is replaced by what it leaves.
+def test_window_rows_in_order(page, native_lines):
+    skipped = []
+    for name, where, keys, checks in CASES:
+        why = CANNOT_SEND.get(page.name, {}).get(name)
+        if why:
+            page.run("document.getElementById('Edit1').value = arguments[0]", _field_after(name))
+            skipped.append(f"{name}: {why}")
+            continue
+        start(page, where)
+        send(page, keys)
+        for check, *argument in checks:
+            where = f"row {name}, check {check}"
+            if check == "area":
+                assert memo_units(page) == native_lines([to_units(argument[0])])[0], \
+                    f"{where}: Memo1 should show the decoding of {argument[0]!r}, " \
+                    f"holds {page.value('Memo1')!r}"
+            elif check == "memo":
+                assert page.value("Memo1") == argument[0], where
+            elif check == "field":
+                assert page.value("Edit1") == argument[0], where
+            elif check == "focus":
+                assert page.run("return document.activeElement.id") == argument[0], where
+            elif check == "no-markup":
+                assert page.run("return document.querySelectorAll('#Form1 b').length") == 0, \
+                    f"{where}: markup in the field or the area became an element"
+    for line in skipped:
+        print("not sent:", line)
+
+
+def _field_after(name):
+    """What Edit1 holds after a row, from its last field check."""
+    for row in CASES[: [c[0] for c in CASES].index(name) + 1][::-1]:
+        for check in row[3][::-1]:
+            if check[0] == "field":
+                return check[1]
+    return ""
 
 
 # --- What the page is made of -----------------------------------------------
 
-# Each control's place within Form1 and its font size, in CSS pixels at
-# scale 1, as the form describes them.
-PLACES = [
-    ("RzLabel1", (8, 8, 84, 12), 12),
-    ("Edit1", (8, 24, 485, 70), 48),
-    ("Memo1", (0, 112, 501, 311), 20),
-    ("RzStatusBar1", (0, 423, 501, 19), 12),
-    ("RzURLLabel1", (416, 426, 72, 13), 11),
-    ("Form1", (0, 0, 501, 442), 12),
-]
-
+# Each control's place within Form1 and its font size in CSS pixels: the
+# box it draws in, less the padding that makes a link a larger target.
 PLACE = """
 const form = document.getElementById('Form1').getBoundingClientRect();
 const element = document.getElementById(arguments[0]);
 const r = element.getBoundingClientRect();
-return [[r.left - form.left, r.top - form.top, r.width, r.height],
-        parseFloat(getComputedStyle(element).fontSize)];
+const s = getComputedStyle(element);
+const [top, bottom] = element.tagName === 'A'
+  ? [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)] : [0, 0];
+return [[r.left - form.left, r.top - form.top + top, r.width, r.height - top - bottom],
+        parseFloat(s.fontSize)];
 """
 
 
-@pytest.mark.parametrize("element_id, place, font", PLACES, ids=[p[0] for p in PLACES])
-def test_control_at_form_place_at_scale_1(page, element_id, place, font):
-    assert page.execute_script(PLACE, element_id) == [list(place), font]
+def test_controls_at_the_forms_places_at_scale_1(page, layout):
+    got = {c: page.run(PLACE, c) for c in layout["controls"]}
+    expected = {c: [[v["rect"][k] for k in ("left", "top", "width", "height")], v["font"]]
+                for c, v in layout["controls"].items()}
+    assert got == expected
+    window = layout["window"]
+    assert page.run(PLACE, "Form1") == [[0, 0, window["width"], window["height"]], window["font"]]
+
+
+def test_tab_order_is_the_documents_with_no_positive_tabindex(page):
+    order = page.run("""
+        const positive = Array.from(document.querySelectorAll('[tabindex]'))
+          .filter((e) => e.tabIndex > 0).map((e) => e.id);
+        const stops = Array.from(document.querySelectorAll('a[href], input, textarea'))
+          .map((e) => e.id);
+        return [positive, stops];""")
+    assert order == [[], ["Memo1", "Edit1", "RzURLLabel1"]]
+
+
+def test_link_is_a_24_pixel_target_clear_of_memo1(page):
+    link, memo = page.run("""
+        const r = (id) => document.getElementById(id).getBoundingClientRect();
+        const l = r('RzURLLabel1'), m = r('Memo1');
+        return [[l.top, l.width, l.height], m.bottom];""")
+    assert link[1] >= 24 and link[2] >= 24, "the link's target is smaller than 24 x 24"
+    assert link[0] >= memo, "the link's target covers Memo1"
 
 
 def test_title_ids_and_limits(page):
     assert page.title == "Tracklore"
-    facts = page.execute_script("""
+    facts = page.run("""
         const e = document.getElementById('Edit1'), m = document.getElementById('Memo1');
         const s = getComputedStyle(m);
         return [e.maxLength, m.readOnly, s.overflowX, s.overflowY, s.whiteSpace,
@@ -152,7 +192,7 @@ def test_title_ids_and_limits(page):
 
 
 def test_link_attributes(page, website):
-    attributes = page.execute_script("""
+    attributes = page.run("""
         const a = document.getElementById('RzURLLabel1');
         return [a.tagName, a.getAttribute('href'), a.target, a.rel, a.textContent];""")
     assert attributes == ["A", website, "_blank", "noopener noreferrer", "访问官方网站"]
@@ -161,12 +201,12 @@ def test_link_attributes(page, website):
 def test_visited_link_keeps_its_colour(page):
     # The same link pointing at a visited page (this one) and at one never
     # visited must draw the same pixels.
-    link = page.find_element("id", "RzURLLabel1")
+    page.run("document.activeElement.blur()")  # no caret to blink
     shots = []
     for href in ("location.href", "location.href + '?never-visited'"):
-        page.execute_script(f"document.getElementById('RzURLLabel1').href = {href};")
-        page.execute_script("return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))")
-        shots.append(link.screenshot_as_png)
+        page.run(f"document.getElementById('RzURLLabel1').href = {href};")
+        page.run_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        shots.append(page.screenshot())
     assert shots[0] == shots[1]
 
 
@@ -181,14 +221,17 @@ ACCESSIBLE = [
 
 @pytest.fixture
 def ax_tree(page):
-    page.execute_cdp_cmd("Accessibility.enable", {})
-    nodes = page.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    if page.name != "chromium":
+        pytest.skip(f"{page.name}'s automation hands out no accessibility tree; axe-core "
+                    "checks the names in every engine")
+    page.cdp("Accessibility.enable", {})
+    nodes = page.cdp("Accessibility.getFullAXTree", {})["nodes"]
     found = {}
     for node in nodes:
         props = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
         if "backendDOMNodeId" not in node:
             continue
-        described = page.execute_cdp_cmd("DOM.describeNode", {"backendNodeId": node["backendDOMNodeId"]})
+        described = page.cdp("DOM.describeNode", {"backendNodeId": node["backendDOMNodeId"]})
         attrs = described["node"].get("attributes", [])
         element_id = dict(zip(attrs[::2], attrs[1::2])).get("id")
         if element_id:
@@ -204,40 +247,64 @@ def test_accessibility_tree_names(ax_tree, element_id, role, name, description):
 
 
 def test_no_csp_violation_and_policy_in_force(page):
-    webpage.type_text(page, "x")
+    # A violation would reach the console, which every test checks.
+    page.click("Edit1")
+    page.type_text("x")
     page.refresh()
-    webpage.wait_ready(page)
-    messages = [entry["message"] for entry in webpage.browser_log(page)]
-    assert not [m for m in messages if "Content Security Policy" in m or "Refused to" in m], messages
-    policy = page.execute_script(
+    page.wait_ready()
+    policy = page.run(
         "return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
     directives = {d.strip().split()[0]: d.strip().split()[1:] for d in policy.split(";")}
+    assert directives["default-src"] == ["'self'"]
     assert directives["script-src"] == ["'self'", "'wasm-unsafe-eval'"]
     assert directives["connect-src"] == ["'self'"]
-    assert directives["object-src"] == ["'none'"]
+    # Every kind of fetch the page has none of, refused whatever its origin.
+    for kind in ("font-src", "media-src", "frame-src", "child-src", "object-src"):
+        assert directives[kind] == ["'none'"], kind
     assert directives["base-uri"] == ["'none'"]
     assert "'unsafe-inline'" not in policy
-    inline = page.execute_script(
+    inline = page.run(
         "return [document.querySelectorAll('script:not([src]), style, [style]').length,"
         " Array.from(document.querySelectorAll('*')).some((e) =>"
         "   Array.from(e.attributes).some((a) => a.name.startsWith('on')))]")
     assert inline == [0, False]
 
 
+def test_policy_refuses_a_frame_from_the_pages_own_origin(page):
+    refused = page.run_async("""
+        const done = arguments[0];
+        addEventListener('securitypolicyviolation', (e) => done(e.violatedDirective), { once: true });
+        const frame = document.createElement('iframe');
+        frame.src = 'index.html';
+        document.body.append(frame);""")
+    assert refused == "frame-src"
+    # The refusal just provoked: the engine's own report, and the one the
+    # preload script writes where the engine shows a preload script's
+    # console (not WebKit's).
+    wanted = 2 if page.console_shows_preload else 1
+    seen = []
+
+    def reported():
+        seen.extend(e for e in page.console() if "frame-src" in e)
+        return len(seen) >= wanted
+    webpage.wait_for(reported, "the refusal in the console")
+
+
 def test_no_request_leaves_the_origin(page, server):
-    webpage.type_text(page, "ST3")
+    page.click("Edit1")
+    page.type_text("ST3")
     page.refresh()
-    webpage.wait_ready(page)
-    urls = [u for u in webpage.requests(page) if re.match(r"^(https?|wss?|ftp):", u)]
+    page.wait_ready()
+    urls = [u for u in page.requests() if re.match(r"^(https?|wss?|ftp):", u)]
     assert urls, "no request seen at all"
     assert [u for u in urls if not u.startswith(server.origin + "/")] == []
 
 
 def test_manifest_names_the_app_in_chinese(page, server):
-    manifest = json.loads(page.execute_async_script(
+    manifest = json.loads(page.run_async(
         "fetch('manifest.webmanifest').then((r) => r.text()).then(arguments[0])"))
     assert (manifest["name"], manifest["lang"]) == ("硬盘型号解读", "zh-CN")
     for icon in manifest["icons"]:
-        status = page.execute_async_script(
+        status = page.run_async(
             "fetch(arguments[0]).then((r) => arguments[1](r.status))", icon["src"])
         assert status == 200, icon["src"]

@@ -1,11 +1,10 @@
 """The page on a desktop screen, on a phone and at 200 % zoom. Leaves a
 screenshot of each in the artifacts folder, with a model decoded."""
 
-import base64
-
 import pytest
 
-import webpage
+import engines
+from conftest import PRELOAD
 
 # id | CSS viewport width, height | device pixels per CSS pixel | mobile
 SCREENS = [
@@ -34,25 +33,33 @@ return {
 
 
 @pytest.fixture(params=SCREENS, ids=[s[0] for s in SCREENS])
-def screen(request, page):
+def screen(request, engine_name, server, tmp_path):
+    """The page on a screen, in an engine started for that screen: WebKit
+    takes its scale from the display when it starts."""
     name, width, height, scale, mobile = request.param
-    page.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
-    page.refresh()
-    webpage.wait_ready(page)
-    yield name, width
-    page.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    why = engines.missing(engine_name)
+    if why:
+        pytest.skip(why)
+    engine = engines.start(engine_name, str(tmp_path / "profile"), preload=PRELOAD, scale=scale)
+    try:
+        engine.viewport(width, height, scale, mobile)
+        engine.open_page(server.url)
+        yield engine, name, width
+        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
+        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+    finally:
+        engine.quit()
 
 
-def test_layout_and_screenshot(screen, page, artifacts):
-    name, width = screen
-    page.execute_script("document.getElementById('Edit1').focus()")
-    webpage.type_text(page, "ST3500418AS")
-    webpage.press(page, "Return")
-    shot = page.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
-    (artifacts / f"{name}.png").write_bytes(base64.b64decode(shot))
+def test_layout_and_screenshot(screen, artifacts):
+    page, name, width = screen
+    page.run("document.getElementById('Edit1').focus()")
+    page.type_text("ST3500418AS")
+    page.press("Return")
+    shot = page.screenshot()
+    (artifacts / f"{page.name}-{name}.png").write_bytes(shot)
 
-    facts = page.execute_script(LAYOUT)
+    facts = page.run(LAYOUT)
     assert facts["scrollWidth"] <= facts["viewport"], "the page scrolls sideways"
     if width >= 501:
         # The form at its designed size.

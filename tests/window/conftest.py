@@ -22,12 +22,13 @@ from target import Tools  # noqa: E402
 from wayland_session import SwaySession  # noqa: E402
 import win32_target  # noqa: E402
 from win32_target import Win32Target  # noqa: E402
+import web_target  # noqa: E402
 from web_target import WebTarget  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Every program under test, each with its dpis.
-TARGETS = [QtTarget, QtWaylandTarget, Win32Target, WebTarget]
+TARGETS = [QtTarget, QtWaylandTarget, Win32Target, *web_target.TARGETS]
 
 
 def pytest_addoption(parser):
@@ -79,7 +80,7 @@ def pytest_generate_tests(metafunc):
         one = metafunc.definition.get_closest_marker("one_dpi") is not None
         only = metafunc.definition.get_closest_marker("programs")
         params = [pytest.param((cls, dpi), id=cls.id(dpi))
-                  for cls in TARGETS if not only or cls.name in only.args
+                  for cls in TARGETS if not only or getattr(cls, "program", cls.name) in only.args
                   for dpi in (cls.dpis[:1] if one else cls.dpis)]
         metafunc.parametrize("_pass", params, scope="function")
 

@@ -73,7 +73,7 @@ def centre(rect):
 class Target:
     """One program's window, started afresh for each case."""
 
-    name = "?"  # in every case id: "qt", "win32", "web"
+    name = "?"  # in every case id: "qt", "win32", "web-chromium"
     dpis = (96,)  # the display scales its window is tested at
     # What a lone surrogate reads back as.
     lone_surrogate = "?"

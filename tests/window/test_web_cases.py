@@ -1,6 +1,7 @@
 """Cases of the window's behaviour that only the page meets: an input
 method's composition shown in the field before it commits, a virtual
-keyboard's key, and markup typed into the field. Steps as in test_window,
+keyboard's key, markup typed into the field, and Tab from Edit1 to the
+link, the page's next stop. Steps as in test_window,
 and:
     ("compose", SHOWN, COMMITTED)   an input method composes SHOWN, commits COMMITTED
     ("virtual", TEXT)               a virtual keyboard's key that types TEXT
@@ -22,6 +23,10 @@ CASES = [
          ("click", "Edit1"), ("type", "ST3"), ("virtual", "5"), ("area", "ST3"),
          ("field", "ST35"), ("virtual", "0"), ("area", "ST35"), ("press", "Return"),
          ("area", "ST350")),
+    # The page's next stop after Edit1 is the link, not Memo1 as in the window.
+    Case("Tab_from_Edit1_to_the_link_decodes_nothing",
+         ("click", "Edit1"), ("type", MODEL), ("press", "Tab"), ("focus", "RzURLLabel1"),
+         ("area", MODEL[:-1]), ("field", MODEL)),
     Case("markup_typed_into_the_field_stays_text",
          ("click", "Edit1"), ("type", "ST3<b>0418AS"), ("press", "Return"),
          ("area", "ST3<b>0418AS"), ("field", "ST3<b>0418AS")),
@@ -42,5 +47,5 @@ def run_page(t, steps):
 @pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
 def test_page_case(window, case):
     run_page(window, case.steps)
-    assert window.driver.execute_script("return document.querySelectorAll('#Form1 b').length") == 0, \
+    assert window.browser.run("return document.querySelectorAll('#Form1 b').length") == 0, \
         "markup in the field or the area became an element"

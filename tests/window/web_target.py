@@ -1,13 +1,17 @@
-"""The web page as a Target: the site served from 127.0.0.1, shown in
-headless Chromium through Selenium, keys and clicks as trusted DevTools input
-events, read back from the page and its accessibility tree.
+"""The web page as a Target, in each of three engines: the site served from
+127.0.0.1 and shown in Chromium, Firefox ESR or WebKitGTK (tests/web's
+engines.py), keys and clicks as each engine's own automation sends them,
+which reach the page as trusted events, read back from the page.
+
+Each engine is a target of its own (web-chromium, web-firefox, web-webkit);
+what one cannot do is in its class, with the reason. After every case the
+engine's console must be empty: anything the page put there fails the case.
 
 The display scale is the page's device pixel ratio: the page keeps its CSS
 pixels, the browser draws each as dpi/96 device pixels, and the places read
 back are in device pixels, as the window's are at that dpi.
 """
 
-import base64
 import os
 import sys
 
@@ -15,11 +19,8 @@ from session import SessionError, wait_until
 from target import Target, centre
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
-try:
-    import webpage  # noqa: E402
-except ImportError as error:  # no Selenium: a machine that tests only the desktop programs
-    webpage = None
-    _NO_DRIVER = f"the page's driver is missing ({error}); install python3-selenium"
+import engines  # noqa: E402
+import webpage  # noqa: E402
 
 CONTROLS = ("RzLabel1", "Edit1", "Memo1", "RzStatusBar1", "RzURLLabel1")
 
@@ -28,9 +29,33 @@ _TAB_LEAVES_THE_PAGE = ("Tab from the page's last stop hands the focus to the br
                         "not back to the page's first stop; and the page keeps its link a stop, "
                         "so that a keyboard reaches it")
 
+# Before the page's scripts: a policy violation goes into the console.
+PRELOAD = """
+addEventListener('securitypolicyviolation', (event) => {
+  console.error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI}`);
+});
+"""
+
+# Each control's place within Form1: the box it draws in, less the padding
+# that makes a link a larger target.
+GEOMETRY = """
+const form = document.getElementById('Form1').getBoundingClientRect();
+const out = {};
+for (const id of arguments[0]) {
+  const element = document.getElementById(id);
+  const r = element.getBoundingClientRect();
+  const s = getComputedStyle(element);
+  const [top, bottom] = element.tagName === 'A'
+    ? [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)] : [0, 0];
+  out[id] = [r.left - form.left, r.top - form.top + top, r.width, r.height - top - bottom];
+}
+return out;
+"""
+
 
 class WebTarget(Target):
-    name = "web"
+    program = "web"
+    engine = "?"
     dpis = (96, 192)
     # The page reads Memo1 as a JS string, made well-formed on the way out.
     lone_surrogate = "\ufffd"
@@ -44,48 +69,50 @@ class WebTarget(Target):
     }
 
     site = None  # the built site; set from the suite's options
-    _shared = {}  # dpi -> (server, driver), made by prepare()
-    _page_tab = {}  # dpi -> the window handle of the page's own tab
+    _shared = {}  # (engine, dpi) -> (server, engine), made by prepare()
+
+    @classmethod
+    def viewport(cls, dpi):
+        """The page's viewport in CSS pixels at a dpi."""
+        return 1280, 800
 
     @classmethod
     def missing(cls, config):
-        if webpage is None:
-            return _NO_DRIVER
         if not cls.site or not os.path.isfile(os.path.join(cls.site, "index.html")):
             return f"the web page is not built ({cls.site}); build the web preset or give --web-site"
-        return None
+        return engines.missing(cls.engine)
 
     @classmethod
     def prepare(cls, session, config, dpi):
         # One server and one browser for all starts at a dpi; each start
         # loads the page afresh.
         server = webpage.Server(cls.site)
-        driver = webpage.start_chromium(profile=os.path.join(session.tmp, f"chromium-{dpi}"))
-        cls._shared[dpi] = (server, driver)
-        return dpi
+        engine = engines.start(cls.engine, os.path.join(session.tmp, f"{cls.engine}-{dpi}"),
+                               preload=PRELOAD, display=session.env["DISPLAY"], scale=dpi / 96)
+        cls._shared[(cls.engine, dpi)] = (server, engine)
+        return cls.engine, dpi
 
     @classmethod
     def teardown(cls, prepared):
-        server, driver = cls._shared.pop(prepared)
-        driver.quit()
+        server, engine = cls._shared.pop(prepared)
+        engine.quit()
         server.stop()
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
-        self.server, self.driver = self._shared[dpi]
+        self.server, self.browser = self._shared[(self.engine, dpi)]
         self._tabs = set()
-        self.window = WebTarget._page_tab.get(dpi)
 
     # --- start and end ------------------------------------------------------------------
     def start(self):
-        d = self.driver
-        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 1280, "height": 800, "deviceScaleFactor": self.dpi / 96, "mobile": False})
-        # The page's tab in front, whatever tab a link opened last time.
-        d.switch_to.window(self.window or d.window_handles[0])
-        d.execute_cdp_cmd("Page.bringToFront", {})
-        webpage.open_page(d, self.server.url)
-        self.window = WebTarget._page_tab[self.dpi] = d.current_window_handle
+        b = self.browser
+        # One tab in front, whatever a link opened or a Tab out of the page
+        # did last time.
+        b.one_tab()
+        b.viewport(*self.viewport(self.dpi), self.dpi / 96)
+        b.console()  # what the last case's checks left
+        b.open_page(self.server.url)
+        self.window = b.current_tab()
         wait_until(lambda: self.focused() is not None, self.start_timeout, "the focus in the page")
         return self
 
@@ -93,68 +120,61 @@ class WebTarget(Target):
         raise AssertionError("a page is not closed by the page")
 
     def kill(self):
-        # Tabs the link opened go; the page's own tab stays for the next start.
-        for handle in self.driver.window_handles:
-            if handle != self.window:
-                self.driver.execute_cdp_cmd("Target.closeTarget", {"targetId": handle})
+        # Tabs the link opened go at the next start.
+        if self.alive():
+            self.settle()
+            entries = [e for e in self.browser.console() if not self.browser.allowed_in_console(e)]
+            if entries:
+                raise AssertionError(f"{self.engine}'s console:\n" + "\n".join(entries))
 
     def alive(self):
         try:
-            return self.driver.execute_script("return document.readyState") == "complete"
+            return self.browser.run("return document.readyState") == "complete"
         except Exception:  # a crashed tab answers nothing
             return False
 
     def screenshot(self, path):
-        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as f:
-            f.write(base64.b64decode(shot))
+            f.write(self.browser.screenshot())
 
     # --- input ------------------------------------------------------------------------
     def _css_point(self, control):
         """The middle of a control as the layout places it, in the page's
         CSS pixels."""
         x, y = centre(self.place(control))
-        left, top = self.driver.execute_script(
+        left, top = self.browser.run(
             "const r = document.getElementById('Form1').getBoundingClientRect(); return [r.left, r.top];")
         scale = 96 / self.dpi
         return left + x * scale, top + y * scale
 
     def click(self, control, button=1):
-        x, y = self._css_point(control)
-        which = {1: "left", 2: "middle", 3: "right"}[button]
-        for kind in ("mousePressed", "mouseReleased"):
-            self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
-                "type": kind, "x": x, "y": y, "button": which, "clickCount": 1})
+        self.browser.click_at(*self._css_point(control), button)
 
     def press(self, *keys):
-        for key in keys:
-            webpage.press(self.driver, key)
+        self.browser.press(*keys)
 
     def type_text(self, text):
-        webpage.type_text(self.driver, text)
+        self.browser.type_text(text)
 
     def commit_text(self, text):
-        webpage.ime_commit(self.driver, text, text)
+        self.compose_and_commit(text, text)
 
     def paste(self, text):
-        # Headless Chromium draws no context menu. What its Paste item does
-        # to the page, an insertion with no key before it, is inserted here.
-        self.driver.execute_cdp_cmd("Input.insertText", {"text": text})
+        # No engine's automation reaches the browser's context menu. What
+        # its Paste item does to the page, an insertion with no key before
+        # it, is inserted here.
+        self.browser.insert_text(text)
 
     def click_link(self):
-        self._tabs = set(self.driver.window_handles)
+        self._tabs = set(self.browser.tabs())
         self.click("RzURLLabel1")
 
     # --- reading back ------------------------------------------------------------------------
     def settle(self):
-        # DevTools hands back each input event once the page has handled it;
-        # a script run on the page's thread after them then finds them done.
-        # (Not a frame: a page behind another tab, as after Ctrl+H opens the
-        # browser's history, draws none.)
-        self.driver.execute_script("return 0")
+        self.browser.settle()
 
     def _value(self, element_id):
-        return self.driver.execute_script(
+        return self.browser.run(
             "return document.getElementById(arguments[0]).value.toWellFormed()", element_id)
 
     def field_text(self):
@@ -166,36 +186,15 @@ class WebTarget(Target):
         return self._value("Memo1")
 
     def focused(self):
-        found = self.driver.execute_script("return document.hasFocus() && document.activeElement.id")
+        found = self.browser.run("return document.hasFocus() && document.activeElement.id")
         return found if found in CONTROLS else None
 
     def accessible(self):
-        self.settle()
-        d = self.driver
-        d.execute_cdp_cmd("Accessibility.enable", {})
-        wanted = {name for name, c in self.layout["controls"].items() if "accessible" in c}
-        found = {}
-        for node in d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]:
-            if node.get("ignored") or "backendDOMNodeId" not in node:
-                continue
-            attributes = d.execute_cdp_cmd("DOM.describeNode", {
-                "backendNodeId": node["backendDOMNodeId"]})["node"].get("attributes", [])
-            element_id = dict(zip(attributes[::2], attributes[1::2])).get("id")
-            if element_id in wanted:
-                found[element_id] = (node.get("name", {}).get("value"),
-                                     node.get("description", {}).get("value"))
-        return found
+        raise NotImplementedError
 
     def geometry(self):
         self.settle()
-        rects = self.driver.execute_script("""
-            const form = document.getElementById('Form1').getBoundingClientRect();
-            const out = {};
-            for (const id of arguments[0]) {
-              const r = document.getElementById(id).getBoundingClientRect();
-              out[id] = [r.left - form.left, r.top - form.top, r.width, r.height];
-            }
-            return out;""", list(CONTROLS))
+        rects = self.browser.run(GEOMETRY, list(CONTROLS))
         scale = self.dpi / 96
         return {"controls": {c: dict(zip(("left", "top", "width", "height"),
                                          (round(v * scale) for v in r)))
@@ -204,36 +203,102 @@ class WebTarget(Target):
 
     def opened_address(self, timeout=20):
         try:
-            new = wait_until(lambda: set(self.driver.window_handles) - self._tabs,
+            new = wait_until(lambda: set(self.browser.tabs()) - self._tabs,
                              timeout * self.slowness, "the link's tab")
         except SessionError:
             return None
         handle = new.pop()
-
-        def address():
-            for target in self.driver.execute_cdp_cmd("Target.getTargets", {})["targetInfos"]:
-                if target["targetId"] == handle and target["url"] not in ("", "about:blank"):
-                    return target["url"]
-            return None
         try:
-            return wait_until(address, timeout * self.slowness, "the address in the link's tab")
+            return wait_until(lambda: self.browser.tab_address(handle), timeout * self.slowness,
+                              "the address in the link's tab")
         except SessionError:
             return None
 
     def memory_kb(self):
-        """The page's JavaScript heap in use after a collection, and the
-        core's memory."""
-        d = self.driver
-        d.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
-        heap = d.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
-        return (heap + d.execute_script("return Tracklore.memoryBytes")) // 1024
+        raise NotImplementedError
 
     # --- what only the page has ---------------------------------------------------------------
     def compose_and_commit(self, composition, committed):
-        """An input method shows `composition` in the field letter by letter,
-        then commits `committed`; no key reaches the page."""
-        webpage.ime_commit(self.driver, composition, committed)
+        """An input method shows `composition` in the field, then commits
+        `committed`; no key reaches the page that it decodes."""
+        self.browser.ime_commit(composition, committed)
 
     def virtual_key(self, text):
         """A phone's on-screen key: keydown with keyCode 229, then the text."""
-        webpage.virtual_key(self.driver, text)
+        self.browser.virtual_key(text)
+
+
+class ChromiumTarget(WebTarget):
+    name = "web-chromium"
+    engine = "chromium"
+
+    def accessible(self):
+        self.settle()
+        b = self.browser
+        b.cdp("Accessibility.enable")
+        wanted = {name for name, c in self.layout["controls"].items() if "accessible" in c}
+        found = {}
+        for node in b.cdp("Accessibility.getFullAXTree")["nodes"]:
+            if node.get("ignored") or "backendDOMNodeId" not in node:
+                continue
+            attributes = b.cdp("DOM.describeNode", {
+                "backendNodeId": node["backendDOMNodeId"]})["node"].get("attributes", [])
+            element_id = dict(zip(attributes[::2], attributes[1::2])).get("id")
+            if element_id in wanted:
+                found[element_id] = (node.get("name", {}).get("value"),
+                                     node.get("description", {}).get("value"))
+        return found
+
+    def memory_kb(self):
+        """The page's JavaScript heap in use after a collection, and the
+        core's memory."""
+        b = self.browser
+        b.cdp("HeapProfiler.collectGarbage")
+        heap = b.cdp("Runtime.getHeapUsage")["usedSize"]
+        return (heap + b.run("return Tracklore.memoryBytes")) // 1024
+
+
+_NO_ACCESSIBILITY = ("its automation hands out no accessibility tree; axe-core checks "
+                     "every name and description in this engine too")
+
+
+class FirefoxTarget(WebTarget):
+    name = "web-firefox"
+    engine = "firefox"
+    _NO_INPUT_METHOD = "Firefox's WebDriver BiDi has no input method to compose with"
+    cannot_hold = {
+        **WebTarget.cannot_hold,
+        "test_screen_reader_names_and_descriptions_are_the_forms": ("skip", _NO_ACCESSIBILITY),
+        "an_input_method_commit_decodes_the_field_before_it": ("skip", _NO_INPUT_METHOD),
+        "an_input_method_commit_decodes_the_field_without_its_composition":
+            ("skip", _NO_INPUT_METHOD),
+        "a_key_after_a_commit_decodes_the_committed_text": ("skip", _NO_INPUT_METHOD),
+        "a_virtual_keyboards_key_decodes_the_field_before_it":
+            ("skip", "Firefox's WebDriver BiDi sends no keyCode 229"),
+    }
+
+
+class WebKitTarget(WebTarget):
+    name = "web-webkit"
+    engine = "webkit"
+    cannot_hold = {
+        **WebTarget.cannot_hold,
+        "test_screen_reader_names_and_descriptions_are_the_forms": ("skip", _NO_ACCESSIBILITY),
+        "an_input_method_commit_decodes_the_field_without_its_composition":
+            ("skip", "GTK's input method commits one character a composition, "
+                     "and this case commits two at once"),
+        "a_virtual_keyboards_key_decodes_the_field_before_it":
+            ("skip", "WebKitWebDriver sends no keyCode 229"),
+        "Shift_Tab_back_into_Memo1_keeps_its_caret_and_selects_nothing":
+            ("xfail", "WebKit puts a text area's caret back at its start when the keyboard "
+                      "returns to it, after the page's focus event: not mended yet"),
+    }
+
+    @classmethod
+    def viewport(cls, dpi):
+        # WebKitGTK draws a real window on the suite's X screen (1280 x 1024):
+        # at 192 dpi a viewport with room for the form, no larger.
+        return (1280, 800) if dpi == 96 else (640, 480)
+
+
+TARGETS = [ChromiumTarget, FirefoxTarget, WebKitTarget]

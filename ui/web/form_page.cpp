@@ -18,9 +18,10 @@ using namespace tracklore::form;
 
 // A Windows edit control's own limit, which the Qt field shares.
 constexpr int kEditMaxLength = 32767;
-// On a screen narrower than the form, the smallest text and touch target.
+// On a screen narrower than the form, the smallest text.
 constexpr int kPhoneMinFontPx = 12;
-constexpr int kPhoneMinTargetPx = 24;
+// The smallest target a pointer can hit, on every screen (WCAG 2.2, 2.5.8).
+constexpr int kMinTargetPx = 24;
 
 std::string Utf8(std::u16string_view text)
 {
@@ -123,13 +124,6 @@ std::string Accessible(const tracklore::form::Accessible &accessible)
            Html(accessible.description) + "\"";
 }
 
-// The form's tab order as the page's: positive tab indices come first, in
-// their order, before any other focusable element.
-std::string TabIndex(const Control &control)
-{
-    return control.tabStop ? " tabindex=\"" + std::to_string(control.tabOrder + 1) + "\"" : "";
-}
-
 // The first stop in the tab order takes the focus when the window shows.
 const Control &FirstStop()
 {
@@ -147,10 +141,15 @@ std::string Page()
     };
     std::string page = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n";
     // No inline script or style anywhere, and nothing from another origin.
-    page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+    // WebKit knows no manifest-src and reports it as an error, so the
+    // manifest is what default-src allows: the same origin, as every fetch
+    // with a directive of its own is named here, 'none' where the page needs
+    // nothing of its kind.
+    page += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'self'; "
             "script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src 'self'; "
-            "connect-src 'self'; manifest-src 'self'; worker-src 'self'; object-src 'none'; "
-            "base-uri 'none'; form-action 'none'\">\n";
+            "connect-src 'self'; worker-src 'self'; font-src 'none'; media-src 'none'; "
+            "frame-src 'none'; child-src 'none'; object-src 'none'; base-uri 'none'; "
+            "form-action 'none'\">\n";
     page += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     page += "<title>" + Html(Form1.caption) + "</title>\n";
     page += "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n";
@@ -159,15 +158,17 @@ std::string Page()
     page += "<script src=\"tracklore.js\" defer></script>\n";
     page += "</head>\n<body>\n";
     page += "<main id=\"" + Html(Form1.name) + "\">\n";
-    // In the order they are seen and read, top to bottom.
-    page += "<div id=\"" + Html(RzLabel1.name) + "\">" + Html(RzLabel1.caption) + "</div>\n";
-    page += "<input id=\"" + Html(Edit1.name) + "\" type=\"text\" value=\"" + Html(Edit1.caption) +
-            "\" maxlength=\"" + std::to_string(kEditMaxLength) + "\"" + TabIndex(Edit1) +
-            focus(Edit1) + Accessible(kEdit1Accessible) +
-            " autocomplete=\"off\" autocapitalize=\"off\" spellcheck=\"false\">\n";
-    page += "<textarea id=\"" + Html(Memo1.name) + "\"" + TabIndex(Memo1) + focus(Memo1) +
+    page += "<h1>" + Html(Form1.caption) + "</h1>\n";
+    // In the form's tab order, Memo1 first as the focus starts there, each
+    // label just before the field it names; the style sheet places them.
+    page += "<textarea id=\"" + Html(Memo1.name) + "\"" + focus(Memo1) +
             Accessible(kMemo1Accessible) + " autocomplete=\"off\" spellcheck=\"false\">" +
             Html(Memo1.caption) + "</textarea>\n";
+    page += "<div id=\"" + Html(RzLabel1.name) + "\">" + Html(RzLabel1.caption) + "</div>\n";
+    page += "<input id=\"" + Html(Edit1.name) + "\" type=\"text\" value=\"" + Html(Edit1.caption) +
+            "\" maxlength=\"" + std::to_string(kEditMaxLength) + "\"" + focus(Edit1) +
+            Accessible(kEdit1Accessible) +
+            " autocomplete=\"off\" autocapitalize=\"off\" spellcheck=\"false\">\n";
     page += "<div id=\"" + Html(RzStatusBar1.name) + "\">";
     page += "<a id=\"" + Html(RzURLLabel1.name) + "\" href=\"" + Html(tracklore::kWebsiteUrl) +
             "\" target=\"_blank\" rel=\"noopener noreferrer\"" +
@@ -201,10 +202,25 @@ std::string Style()
     css += Id(Memo1) + " { resize: none; overflow: hidden; padding: 2px; white-space: pre-wrap; "
                        "overflow-wrap: anywhere; }\n";
     css += Id(RzStatusBar1) + " { border: 0; }\n";
-    // A link that keeps its colour once visited.
+    // The link's box is a 24-pixel-high target: it grows up to the status
+    // bar's top edge, no further (Memo1 ends there), and the rest down past
+    // the form's bottom; its text stays where the form puts it.
+    const Rect &link = placed(RzURLLabel1);
+    const int up = std::min(link.top, std::max(0, kMinTargetPx - link.height));
+    const int down = std::max(0, kMinTargetPx - link.height - up);
+    css += Id(RzURLLabel1) + " { top: " + Px(link.top - up) + "; height: " +
+           Px(link.height + up + down) + "; padding: " + Px(up) + " 0 " + Px(down) + "; }\n";
+    // A link that keeps its colour once visited. Not the form's Highlight:
+    // browsers make that a selection's background, as light as #3399ff in
+    // Firefox, which leaves the link's text no contrast on ButtonFace;
+    // LinkText is each engine's colour for links, dark enough on it.
     css += Id(RzURLLabel1) + ":link, " + Id(RzURLLabel1) + ":visited, " + Id(RzURLLabel1) +
-           ":hover, " + Id(RzURLLabel1) + ":active { color: " +
-           std::string(Css(RzURLLabel1.font.color)) + "; cursor: pointer; }\n";
+           ":hover, " + Id(RzURLLabel1) + ":active { color: LinkText; cursor: pointer; }\n";
+    // The form's caption as the page's heading, for a screen reader only:
+    // the browser shows it as the tab's title, as the window's title bar does.
+    css += "h1 { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; "
+           "border: 0; overflow: hidden; clip-path: inset(50%); white-space: nowrap; "
+           "font-size: inherit; }\n";
 
     // Narrower than the form (a phone): reflow to the screen's width instead
     // of shrinking, top to bottom in the form's order, keeping the gaps
@@ -240,7 +256,7 @@ std::string Style()
            "; field-sizing: content; }\n";
     css += Id(RzStatusBar1) + " { display: flex; justify-content: flex-end; }\n";
     css += Id(RzURLLabel1) + " { position: static; width: auto; height: auto; min-width: " +
-           Px(kPhoneMinTargetPx) + "; min-height: " + Px(kPhoneMinTargetPx) +
+           Px(kMinTargetPx) + "; min-height: " + Px(kMinTargetPx) +
            "; display: inline-flex; align-items: center; padding: 0 " +
            Px(Form1.clientWidth - placed(RzURLLabel1).left - placed(RzURLLabel1).width) +
            "; font-size: " + Px(std::max(RzURLLabel1.font.pixelHeight, kPhoneMinFontPx)) + "; }\n";

@@ -99,7 +99,10 @@
   // A virtual keyboard's key says only "229" on keydown; its character comes
   // with the beforeinput that follows, still before the field changes.
   let virtualKey = false;
-  // The field's text without the input method's uncommitted text.
+  // The field's text as it stood when an input method began to compose,
+  // until its commit is decoded. Engines order a commit's events apart:
+  // WebKit ends the composition once with no text, sends keydown 229 and
+  // beforeinput while still composing, then ends it again with the text.
   let beforeComposition = null;
 
   edit.addEventListener('keydown', (event) => {
@@ -109,10 +112,14 @@
       virtualKey = true;
       return;
     }
+    beforeComposition = null; // a real key: no commit is coming
     if (sendsCharacter(event)) decode(edit.value);
   });
   edit.addEventListener('beforeinput', (event) => {
-    if (virtualKey && !event.isComposing) decode(edit.value);
+    if (virtualKey && !event.isComposing && event.inputType !== 'insertFromComposition') {
+      beforeComposition = null;
+      decode(edit.value);
+    }
     virtualKey = false;
   });
   edit.addEventListener('compositionstart', () => {
@@ -120,17 +127,27 @@
     beforeComposition = edit.value;
   });
   // A commit decodes once, on the text as it stood without the composition.
+  // An end with no text commits nothing (yet).
   edit.addEventListener('compositionend', (event) => {
-    if (beforeComposition !== null && event.data) decode(beforeComposition);
+    if (beforeComposition === null || !event.data) return;
+    decode(beforeComposition);
     beforeComposition = null;
   });
   edit.addEventListener('blur', () => {
     virtualKey = false;
+    beforeComposition = null;
   });
 
   const ready = (async () => {
-    const response = await fetch('tracklore.wasm');
-    module = await WebAssembly.compile(await response.arrayBuffer());
+    // Compiled while it downloads, which also lets an engine cache the
+    // compiled code. A host that serves it as another type than
+    // application/wasm gets it compiled from its bytes.
+    try {
+      module = await WebAssembly.compileStreaming(fetch('tracklore.wasm'));
+    } catch (notStreamed) {
+      const response = await fetch('tracklore.wasm');
+      module = await WebAssembly.compile(await response.arrayBuffer());
+    }
     starting = start();
     await starting;
     document.documentElement.dataset.ready = '';

@@ -1,0 +1,899 @@
+"""The three browser engines the page is tested in, behind one interface.
+
+- Chromium (Debian's chromium), through Selenium and chromium-driver, keys
+  and clicks as DevTools input events;
+- Firefox ESR (firefox-esr), through its own WebDriver BiDi (Debian has no
+  geckodriver), keys and clicks as BiDi input actions;
+- WebKit (WebKitGTK), through webkit2gtk-driver's WebKitWebDriver driving our
+  own small WebKitGTK browser (webkit_browser.py) on an X display, keys and
+  clicks as WebDriver actions.
+
+Every key and click is a trusted event of the engine's own automation. A
+script given to run() or run_async() is the body of a function of
+`arguments`; run_async's last argument is the function to call with the
+result. console() gives what the engine's console received from the page
+since the last call, errors and warnings alike, as text.
+"""
+
+import base64
+import ctypes
+import itertools
+import json
+import os
+import queue
+import signal
+import socket
+import subprocess
+import threading
+import time
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+FIREFOX = "/usr/bin/firefox-esr"
+WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
+WEBKIT_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webkit_browser.py")
+XVFB = "/usr/bin/Xvfb"
+
+NAMES = ("chromium", "firefox", "webkit")
+
+
+def wait_for(condition, what, timeout=20.0):
+    """Waits until condition() is true; fails saying what did not happen."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def _free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def _die_with_parent():
+    """For a child: ended when the tests' process ends, however it ends."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def _quiet(argv, **kw):
+    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent, **kw)
+
+
+def missing(name):
+    """Why an engine cannot run here, or None."""
+    needed = {"chromium": [CHROMIUM, CHROMEDRIVER], "firefox": [FIREFOX],
+              "webkit": [WEBKIT_DRIVER, XVFB]}[name]
+    absent = [p for p in needed if not os.access(p, os.X_OK)]
+    if absent:
+        package = {"chromium": "chromium chromium-driver", "firefox": "firefox-esr",
+                   "webkit": "webkit2gtk-driver xvfb"}[name]
+        return f"{', '.join(absent)} missing: install {package}"
+    try:
+        if name == "webkit":
+            import gi
+            gi.require_version("WebKit2", "4.1")
+            from gi.repository import WebKit2  # noqa: F401
+        elif name == "firefox":
+            import websocket  # noqa: F401
+        else:
+            import selenium  # noqa: F401
+    except (ImportError, ValueError) as error:
+        return f"{error}: install " + {"chromium": "python3-selenium",
+                                       "firefox": "python3-websocket",
+                                       "webkit": "gir1.2-webkit2-4.1 python3-gi"}[name]
+    return None
+
+
+def start(name, profile, preload="", display=None, scale=1):
+    """An engine by name, started with its own profile folder. `preload` runs
+    in every document before the page's scripts. WebKit draws on `display`,
+    or on an X server of its own."""
+    cls = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[name]
+    return cls(profile, preload, display, scale)
+
+
+# --- Key names ---------------------------------------------------------------
+# Keys by xdotool's names, as the window suite's cases give them.
+
+MODIFIER_NAMES = {"ctrl": "Control", "control": "Control", "shift": "Shift", "alt": "Alt",
+                  "meta": "Meta", "super": "Meta"}
+# xdotool's name: the key's DOM name.
+NAMED_KEYS = {
+    "Return": "Enter", "BackSpace": "Backspace", "Escape": "Escape", "Tab": "Tab",
+    "Home": "Home", "End": "End", "Delete": "Delete", "Left": "ArrowLeft",
+    "Right": "ArrowRight", "Up": "ArrowUp", "Down": "ArrowDown", "Shift_L": "Shift",
+    "Control_L": "Control", "Alt_L": "Alt", "F4": "F4",
+}
+PUNCTUATION = {
+    "space": " ", "minus": "-", "equal": "=", "bracketleft": "[", "bracketright": "]",
+    "backslash": "\\", "semicolon": ";", "apostrophe": "'", "grave": "`", "comma": ",",
+    "period": ".", "slash": "/", "plus": "+",
+}
+# The DOM key name: WebDriver's code point for it.
+WEBDRIVER_KEYS = {
+    "Enter": "\ue007", "Backspace": "\ue003", "Escape": "\ue00c", "Tab": "\ue004",
+    "Home": "\ue011", "End": "\ue010", "Delete": "\ue017", "ArrowLeft": "\ue012",
+    "ArrowRight": "\ue014", "ArrowUp": "\ue013", "ArrowDown": "\ue015", "Shift": "\ue008",
+    "Control": "\ue009", "Alt": "\ue00a", "Meta": "\ue03d", "F4": "\ue034",
+}
+
+
+def parse_key(name):
+    """'ctrl+a' -> (['Control'], 'a'); 'Return' -> ([], 'Enter')."""
+    *mods, key = name.split("+") if name != "+" else ["+"]
+    key = NAMED_KEYS.get(key, PUNCTUATION.get(key, key))
+    return [MODIFIER_NAMES[m.lower()] for m in mods], key
+
+
+def _webdriver_key_actions(names):
+    """WebDriver key actions for keys by name, each pressed and released."""
+    actions = []
+    for name in names:
+        mods, key = parse_key(name)
+        if "Shift" in mods and len(key) == 1 and key.isalpha():
+            key = key.upper()
+        held = [WEBDRIVER_KEYS[m] for m in mods]
+        value = WEBDRIVER_KEYS.get(key, key)
+        actions += [{"type": "keyDown", "value": k} for k in held + [value]]
+        actions += [{"type": "keyUp", "value": k} for k in reversed(held + [value])]
+    return actions
+
+
+def _webdriver_text_actions(text):
+    actions = []
+    for character in text:
+        actions += [{"type": "keyDown", "value": character}, {"type": "keyUp", "value": character}]
+    return actions
+
+
+class Engine:
+    name = "?"
+    # Whether what a preload script writes to the console shows there.
+    console_shows_preload = True
+
+    def __init__(self, profile, preload, display, scale):
+        self.profile = profile
+        self.preload = preload
+        self.display = display
+        self.scale = scale
+        os.makedirs(profile, exist_ok=True)
+
+    # Navigation
+    def get(self, url):
+        raise NotImplementedError
+
+    def refresh(self):
+        raise NotImplementedError
+
+    def open_page(self, url):
+        self.get(url)
+        self.wait_ready()
+
+    def wait_ready(self, timeout=30):
+        wait_for(lambda: self.run("return 'ready' in document.documentElement.dataset"),
+                 "the decoding core to load", timeout)
+
+    @property
+    def title(self):
+        return self.run("return document.title")
+
+    # Scripts
+    def run(self, script, *args):
+        raise NotImplementedError
+
+    def run_async(self, script, *args):
+        raise NotImplementedError
+
+    def value(self, element_id):
+        return self.run("return document.getElementById(arguments[0]).value", element_id)
+
+    # Input
+    def press(self, *names):
+        raise NotImplementedError
+
+    def type_text(self, text):
+        raise NotImplementedError
+
+    def click_at(self, x, y, button=1):
+        raise NotImplementedError
+
+    def click(self, element_id):
+        x, y = self.run(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];", element_id)
+        self.click_at(x, y)
+
+    def ime_commit(self, composition, committed):
+        """An input method composes, then commits; no key the page decodes."""
+        raise NotImplementedError
+
+    def virtual_key(self, text):
+        """A virtual keyboard's key: keydown says 229, the text comes after."""
+        raise NotImplementedError
+
+    def insert_text(self, text):
+        """Text inserted into the focused field with no key before it, as a
+        paste from the context menu does; the editing command fires the same
+        beforeinput and input as a paste, and no key."""
+        self.run("document.execCommand('insertText', false, arguments[0])", text)
+
+    # The window
+    def viewport(self, width, height, scale=1, mobile=False):
+        raise NotImplementedError
+
+    def screenshot(self):
+        """The viewport as PNG bytes."""
+        raise NotImplementedError
+
+    def console(self):
+        raise NotImplementedError
+
+    def allowed_in_console(self, entry):
+        """Whether a console entry is one this engine is known to report for
+        every page built as ours is (see Firefox)."""
+        return False
+
+    def requests(self):
+        """Every address the page asked for since the last call."""
+        raise NotImplementedError
+
+    def tabs(self):
+        """The browser's tabs, by handle."""
+        raise NotImplementedError
+
+    def tab_address(self, handle):
+        raise NotImplementedError
+
+    def close_tabs_but(self, keep):
+        raise NotImplementedError
+
+    def one_tab(self):
+        """Leaves one tab, in front and with the keyboard focus in its page,
+        wherever a Tab out of the page left the focus."""
+        keep = self.tabs()[0]
+        self.close_tabs_but(keep)
+        self.front(keep)
+
+    def quit(self):
+        raise NotImplementedError
+
+    def settle(self):
+        """Returns once the page has handled every input event sent so far:
+        each engine hands back an input action once it is dispatched, and a
+        script run on the page's thread after it finds it handled."""
+        self.run("return 0")
+
+
+# --- Chromium ------------------------------------------------------------------
+
+# Without the background-networking flags Chromium tries to reach its own
+# services, which a closed network refuses.
+CHROMIUM_FLAGS = [
+    "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+]
+
+# DevTools' key: (key, code, Windows virtual key, text typed).
+_DEVTOOLS_NAMED = {
+    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""), "Escape": ("Escape", 27, ""),
+    "Tab": ("Tab", 9, ""), "Home": ("Home", 36, ""), "End": ("End", 35, ""),
+    "Delete": ("Delete", 46, ""), "ArrowLeft": ("ArrowLeft", 37, ""),
+    "ArrowRight": ("ArrowRight", 39, ""), "ArrowUp": ("ArrowUp", 38, ""),
+    "ArrowDown": ("ArrowDown", 40, ""), "Shift": ("ShiftLeft", 16, ""),
+    "Control": ("ControlLeft", 17, ""), "Alt": ("AltLeft", 18, ""), "F4": ("F4", 115, ""),
+}
+_DEVTOOLS_PUNCTUATION = {
+    " ": ("Space", 32), "-": ("Minus", 189), "=": ("Equal", 187), "[": ("BracketLeft", 219),
+    "]": ("BracketRight", 221), "\\": ("Backslash", 220), ";": ("Semicolon", 186),
+    "'": ("Quote", 222), "`": ("Backquote", 192), ",": ("Comma", 188), ".": ("Period", 190),
+    "/": ("Slash", 191),
+}
+_DEVTOOLS_MODIFIERS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
+
+
+def _devtools_character(character):
+    """(code, Windows virtual key) of a character typed on a US keyboard."""
+    if character in _DEVTOOLS_PUNCTUATION:
+        return _DEVTOOLS_PUNCTUATION[character]
+    if character.isascii() and character.isalpha():
+        return "Key" + character.upper(), ord(character.upper())
+    if character.isascii() and character.isdigit():
+        return "Digit" + character, ord(character)
+    return "", 0
+
+
+class Chromium(Engine):
+    name = "chromium"
+
+    def __init__(self, profile, preload, display, scale):
+        super().__init__(profile, preload, display, scale)
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in CHROMIUM_FLAGS:
+            options.add_argument(flag)
+        options.add_argument("--window-size=1280,800")
+        options.add_argument(f"--user-data-dir={profile}")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        # Given its path, the driver looks for nothing online.
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver.set_script_timeout(120)
+        if preload:
+            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": preload})
+        if scale != 1:
+            self.viewport(1280, 800, scale)
+
+    def cdp(self, command, params=None):
+        return self.driver.execute_cdp_cmd(command, params or {})
+
+    def get(self, url):
+        self.driver.get(url)
+
+    def refresh(self):
+        self.driver.refresh()
+
+    def run(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def run_async(self, script, *args):
+        return self.driver.execute_async_script(script, *args)
+
+    def _key(self, kind, modifiers, key, code, virtual_key, text=""):
+        event = {"type": kind, "modifiers": modifiers, "key": key, "code": code,
+                 "windowsVirtualKeyCode": virtual_key, "nativeVirtualKeyCode": virtual_key}
+        if text:
+            event["text"] = event["unmodifiedText"] = text
+        self.cdp("Input.dispatchKeyEvent", event)
+
+    def press(self, *names):
+        for name in names:
+            mods, key = parse_key(name)
+            modifiers = sum(_DEVTOOLS_MODIFIERS[m] for m in mods)
+            if key in _DEVTOOLS_NAMED:
+                code, virtual_key, text = _DEVTOOLS_NAMED[key]
+            else:
+                code, virtual_key = _devtools_character(key)
+                if "Shift" in mods and key.isalpha():
+                    key = key.upper()
+                text = "" if {"Control", "Alt"} & set(mods) else key
+            # Without text, or as rawKeyDown, a key types nothing.
+            self._key("keyDown" if text else "rawKeyDown", modifiers, key, code, virtual_key, text)
+            self._key("keyUp", modifiers, key, code, virtual_key)
+
+    def type_text(self, text):
+        for character in text:
+            code, virtual_key = _devtools_character(character)
+            self._key("keyDown", 0, character, code, virtual_key, character)
+            self._key("keyUp", 0, character, code, virtual_key)
+
+    def click_at(self, x, y, button=1):
+        which = {1: "left", 2: "middle", 3: "right"}[button]
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent",
+                     {"type": kind, "x": x, "y": y, "button": which, "clickCount": 1})
+
+    def ime_commit(self, composition, committed):
+        for end in range(1, len(composition) + 1):
+            self.cdp("Input.imeSetComposition",
+                     {"text": composition[:end], "selectionStart": end, "selectionEnd": end})
+        self.cdp("Input.insertText", {"text": committed})
+
+    def virtual_key(self, text):
+        self._key("rawKeyDown", 0, "Unidentified", "", 229)
+        self.cdp("Input.insertText", {"text": text})
+        self._key("keyUp", 0, "Unidentified", "", 229)
+
+    def insert_text(self, text):
+        self.cdp("Input.insertText", {"text": text})
+
+    def viewport(self, width, height, scale=1, mobile=False):
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+
+    def screenshot(self):
+        return base64.b64decode(self.cdp("Page.captureScreenshot", {"format": "png"})["data"])
+
+    def console(self):
+        return [f"{e['level']}: {e['message']}" for e in self.driver.get_log("browser")]
+
+    def requests(self):
+        """Every address the page asked for since the last call."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+    def tabs(self):
+        return list(self.driver.window_handles)
+
+    def current_tab(self):
+        return self.driver.current_window_handle
+
+    def front(self, handle):
+        self.driver.switch_to.window(handle)
+        self.cdp("Page.bringToFront")
+
+    def tab_address(self, handle):
+        for target in self.cdp("Target.getTargets")["targetInfos"]:
+            if target["targetId"] == handle and target["url"] not in ("", "about:blank"):
+                return target["url"]
+        return None
+
+    def close_tabs_but(self, keep):
+        for handle in self.driver.window_handles:
+            if handle != keep:
+                self.cdp("Target.closeTarget", {"targetId": handle})
+
+    def quit(self):
+        self.driver.quit()
+
+
+# --- Firefox ---------------------------------------------------------------------
+
+# A profile that reaches for nothing online and asks nothing at start.
+FIREFOX_PREFS = {
+    "browser.shell.checkDefaultBrowser": False,
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "toolkit.telemetry.reportingpolicy.firstRun": False,
+    "app.update.disabledForTesting": True,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "browser.aboutwelcome.enabled": False,
+    "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False,
+    "extensions.getAddons.cache.enabled": False,
+    "browser.safebrowsing.update.enabled": False,
+    "browser.newtabpage.enabled": False,
+    "services.settings.server": "http://127.0.0.1:9/",
+    "browser.tabs.remote.separatedMozillaDomains": "",
+    # The page's own console calls are read through BiDi.
+    "devtools.console.stdout.content": False,
+}
+
+
+class BiDiError(RuntimeError):
+    pass
+
+
+def _bidi_value(value):
+    """A Python value as a BiDi LocalValue."""
+    if value is None:
+        return {"type": "null"}
+    if isinstance(value, bool):
+        return {"type": "boolean", "value": value}
+    if isinstance(value, (int, float)):
+        return {"type": "number", "value": value}
+    if isinstance(value, str):
+        return {"type": "string", "value": value}
+    if isinstance(value, (list, tuple)):
+        return {"type": "array", "value": [_bidi_value(v) for v in value]}
+    if isinstance(value, dict):
+        return {"type": "object", "value": [[k, _bidi_value(v)] for k, v in value.items()]}
+    raise TypeError(f"no BiDi value for {value!r}")
+
+
+def _python_value(remote):
+    """A BiDi RemoteValue as a Python value."""
+    kind = remote["type"]
+    if kind in ("undefined", "null"):
+        return None
+    if kind in ("string", "boolean"):
+        return remote["value"]
+    if kind == "number":
+        value = remote["value"]
+        if isinstance(value, str):  # NaN, -0, Infinity
+            return float(value.replace("Infinity", "inf"))
+        return value
+    if kind in ("array", "set"):
+        return [_python_value(v) for v in remote.get("value", [])]
+    if kind == "object":
+        return {(k if isinstance(k, str) else _python_value(k)): _python_value(v)
+                for k, v in remote.get("value", [])}
+    return {"type": kind}
+
+
+class Firefox(Engine):
+    name = "firefox"
+
+    def __init__(self, profile, preload, display, scale):
+        super().__init__(profile, preload, display, scale)
+        import websocket
+
+        with open(os.path.join(profile, "user.js"), "w") as f:
+            for key, value in FIREFOX_PREFS.items():
+                f.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
+        port = _free_port()
+        self._out_path = os.path.join(profile, "firefox.log")
+        self._out = open(self._out_path, "wb")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["MOZ_CRASHREPORTER_DISABLE"] = "1"
+        self.proc = _quiet([FIREFOX, "--headless", f"--remote-debugging-port={port}",
+                            "--profile", profile, "--no-remote", "about:blank"],
+                           stdout=self._out, stderr=subprocess.STDOUT, env=env)
+        self._read = 0
+        wait_for(lambda: b"WebDriver BiDi listening" in self._output_bytes(),
+                 "Firefox's WebDriver BiDi to listen", 60)
+        self.ws = websocket.create_connection(f"ws://127.0.0.1:{port}/session",
+                                              suppress_origin=True, timeout=180)
+        self._entries = []
+        self._requests = []
+        self._ids = itertools.count(1)
+        self._replies = {}
+        self._events = queue.Queue()
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read_messages, daemon=True)
+        self._reader.start()
+        self.command("session.new", {"capabilities": {}})
+        self.command("session.subscribe", {"events": [
+            "log.entryAdded", "browsingContext.contextCreated", "network.beforeRequestSent"]})
+        # The tab Firefox starts with never gets the focus in headless mode,
+        # nor do its pages get focus events; a tab opened now does.
+        self._tabs = {}
+        self.one_tab()
+        if preload:
+            self.command("script.addPreloadScript",
+                         {"functionDeclaration": f"() => {{ {preload} }}"})
+        self.viewport(1280, 800, scale)
+
+    def _output_bytes(self):
+        with open(self._out_path, "rb") as f:
+            return f.read()
+
+    def _read_messages(self):
+        import websocket
+        while True:
+            try:
+                message = json.loads(self.ws.recv())
+            except (websocket.WebSocketException, OSError, ValueError):
+                return
+            if "id" in message:
+                with self._lock:
+                    waiting = self._replies.get(message["id"])
+                if waiting is not None:
+                    waiting.put(message)
+            else:
+                self._events.put(message)
+
+    def command(self, method, params):
+        number = next(self._ids)
+        reply = queue.Queue()
+        with self._lock:
+            self._replies[number] = reply
+        self.ws.send(json.dumps({"id": number, "method": method, "params": params}))
+        try:
+            message = reply.get(timeout=180)
+        except queue.Empty:
+            raise BiDiError(f"{method}: no answer") from None
+        finally:
+            with self._lock:
+                self._replies.pop(number, None)
+        if message.get("type") == "error":
+            raise BiDiError(f"{method}: {message.get('error')}: {message.get('message')}")
+        return message["result"]
+
+    def _drain(self):
+        while True:
+            try:
+                event = self._events.get_nowait()
+            except queue.Empty:
+                return
+            method, params = event["method"], event["params"]
+            if method == "log.entryAdded":
+                self._entries.append(f"{params.get('level')}: {params.get('text')}")
+            elif method == "browsingContext.contextCreated" and not params.get("parent"):
+                self._tabs[params["context"]] = params.get("url", "")
+            elif method == "network.beforeRequestSent":
+                self._requests.append(params["request"]["url"])
+
+    def get(self, url):
+        self.command("browsingContext.navigate", {"context": self.context, "url": url,
+                                                  "wait": "complete"})
+
+
+    def refresh(self):
+        self.command("browsingContext.reload", {"context": self.context, "wait": "complete"})
+
+    def _call(self, declaration, args, context=None):
+        result = self.command("script.callFunction", {
+            "functionDeclaration": declaration, "arguments": [_bidi_value(a) for a in args],
+            "target": {"context": context or self.context}, "awaitPromise": True,
+            "resultOwnership": "none"})
+        if result["type"] == "exception":
+            details = result["exceptionDetails"]
+            raise BiDiError(f"script failed: {details.get('text')}")
+        return _python_value(result["result"])
+
+    def run(self, script, *args):
+        return self._call(f"function () {{ {script}\n}}", args)
+
+    def run_async(self, script, *args):
+        return self._call(
+            "function (...args) { return new Promise((done) => {"
+            f" (function () {{ {script}\n}}).apply(this, [...args, done]); }}); }}", args)
+
+    def _actions(self, actions, kind="key"):
+        source = {"type": kind, "id": kind, "actions": actions}
+        if kind == "pointer":
+            source["parameters"] = {"pointerType": "mouse"}
+        self.command("input.performActions", {"context": self.context, "actions": [source]})
+
+    def press(self, *names):
+        self._actions(_webdriver_key_actions(names))
+
+    def type_text(self, text):
+        self._actions(_webdriver_text_actions(text))
+
+    def click_at(self, x, y, button=1):
+        which = {1: 0, 2: 1, 3: 2}[button]
+        self._actions([{"type": "pointerMove", "x": int(round(x)), "y": int(round(y))},
+                       {"type": "pointerDown", "button": which},
+                       {"type": "pointerUp", "button": which}], kind="pointer")
+
+    def viewport(self, width, height, scale=1, mobile=False):
+        self.command("browsingContext.setViewport", {
+            "context": self.context, "viewport": {"width": width, "height": height},
+            "devicePixelRatio": scale})
+
+    def screenshot(self):
+        return base64.b64decode(self.command("browsingContext.captureScreenshot",
+                                             {"context": self.context})["data"])
+
+    def console(self):
+        """BiDi's log (the page's console calls and uncaught errors), and the
+        engine's own reports about the page, which Firefox prints on its
+        output rather than into BiDi's log."""
+        self._drain()
+        entries, self._entries = self._entries, []
+        output = self._output_bytes()
+        fresh, self._read = output[self._read:], len(output)
+        for line in fresh.decode("utf-8", "replace").splitlines():
+            if line.startswith(("JavaScript error:", "JavaScript warning:")):
+                where = line.split(":", 1)[1].strip()
+                # Firefox's own code (resource:, chrome:) is not the page.
+                if not where.startswith(("resource:", "chrome:", "moz-extension:")):
+                    entries.append(line)
+        return entries
+
+    def requests(self):
+        self._drain()
+        urls, self._requests = self._requests, []
+        return urls
+
+    # The core's C++ exceptions are wasm exceptions in their first, legacy
+    # form, which every engine since 2021-2022 runs; the newer try_table form
+    # needs Firefox 131, Chromium 137 and Safari 18.4, and Debian 12's
+    # emscripten cannot emit it. Firefox reports the legacy form on every
+    # compile of the core.
+    LEGACY_EXCEPTIONS = ("JavaScript warning: , line 0: The WebAssembly exception handling "
+                         "'try' instruction is deprecated")
+
+    def allowed_in_console(self, entry):
+        return entry.startswith(self.LEGACY_EXCEPTIONS)
+
+    def tabs(self):
+        self._drain()
+        return list(self._tabs)
+
+    def current_tab(self):
+        return self.context
+
+    def front(self, handle):
+        self.context = handle
+        self.command("browsingContext.activate", {"context": handle})
+
+    def tab_address(self, handle):
+        tree = self.command("browsingContext.getTree", {"root": handle})["contexts"]
+        url = tree[0]["url"] if tree else ""
+        return None if url in ("", "about:blank") else url
+
+    def one_tab(self):
+        # A fresh tab: Firefox gives the focus back to an old one's page only
+        # when the user clicks into it.
+        old = [c["context"] for c in self.command("browsingContext.getTree", {"maxDepth": 0})["contexts"]]
+        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
+        for context in old:
+            self.command("browsingContext.close", {"context": context})
+        self._drain()
+        self._tabs = {self.context: ""}
+
+    def close_tabs_but(self, keep):
+        for context in self.command("browsingContext.getTree", {"maxDepth": 0})["contexts"]:
+            if context["context"] != keep:
+                self.command("browsingContext.close", {"context": context["context"]})
+        self._drain()
+        self._tabs = {keep: ""}
+
+    def quit(self):
+        try:
+            self.command("session.end", {})
+        except (BiDiError, OSError):
+            pass
+        try:
+            self.ws.close()
+        except OSError:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self._out.close()
+
+
+# --- WebKit ------------------------------------------------------------------------
+
+
+class WebKit(Engine):
+    name = "webkit"
+    # WebKit writes no console message of a user script's.
+    console_shows_preload = False
+    browser_name = "TrackloreWebKit"  # webkit_browser.NAME
+
+    def __init__(self, profile, preload, display, scale):
+        super().__init__(profile, preload, display, scale)
+        self._xvfb = None
+        if display is None:
+            display = self._own_display()
+        self.display = display
+        self._console_path = os.path.join(profile, "console.log")
+        open(self._console_path, "wb").close()
+        self._read = 0
+        preload_path = os.path.join(profile, "preload.js")
+        with open(preload_path, "w", encoding="utf-8") as f:
+            f.write(preload)
+        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "GTK_MODULES")}
+        # GTK's own input method, which takes Ctrl+Shift+U and a code point.
+        env.pop("GTK_IM_MODULE", None)
+        env.update(DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
+                   GTK_IM_MODULE="gtk-im-context-simple",
+                   LIBGL_ALWAYS_SOFTWARE="1",
+                   TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
+                   TRACKLORE_WEBKIT_PRELOAD=preload_path)
+        port = _free_port()
+        self._driver_log = open(os.path.join(profile, "driver.log"), "wb")
+        self.proc = _quiet([WEBKIT_DRIVER, f"--port={port}"], env=env, stdout=self._driver_log,
+                           stderr=subprocess.STDOUT)
+        from selenium import webdriver
+        from selenium.webdriver.webkitgtk.options import Options
+
+        options = Options()
+        options.binary_location = WEBKIT_BROWSER
+        options.add_argument("--automation")
+        options.set_capability("browserName", self.browser_name)
+        url = f"http://127.0.0.1:{port}"
+        wait_for(lambda: self._listening(port), "WebKitWebDriver to listen", 30)
+        self.driver = webdriver.Remote(command_executor=url, options=options)
+        self.driver.set_script_timeout(120)
+        self.viewport(1280, 800, scale)
+
+    def _own_display(self):
+        read_end, write_end = os.pipe()
+        self._xvfb = _quiet([XVFB, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        return ":" + number
+
+    @staticmethod
+    def _listening(port):
+        with socket.socket() as s:
+            return s.connect_ex(("127.0.0.1", port)) == 0
+
+    def get(self, url):
+        self.driver.get(url)
+
+    def refresh(self):
+        self.driver.refresh()
+
+    def run(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def run_async(self, script, *args):
+        return self.driver.execute_async_script(script, *args)
+
+    def _actions(self, actions, kind="key"):
+        source = {"type": kind, "id": kind, "actions": actions}
+        if kind == "pointer":
+            source["parameters"] = {"pointerType": "mouse"}
+        self.driver.execute("actions", {"actions": [source]})
+
+    def press(self, *names):
+        self._actions(_webdriver_key_actions(names))
+
+    def type_text(self, text):
+        self._actions(_webdriver_text_actions(text))
+
+    def click_at(self, x, y, button=1):
+        which = {1: 0, 2: 1, 3: 2}[button]
+        self._actions([{"type": "pointerMove", "x": int(round(x)), "y": int(round(y)),
+                        "origin": "viewport"},
+                       {"type": "pointerDown", "button": which},
+                       {"type": "pointerUp", "button": which}], kind="pointer")
+
+    def ime_commit(self, composition, committed):
+        """GTK's own input method composes a character from its code point:
+        Ctrl+Shift+U, the digits, then Space commits. It shows the digits,
+        not `composition`, and commits one character a composition."""
+        if len(committed) != 1:
+            raise ValueError("GTK's input method commits one character at a time")
+        self.press("ctrl+shift+u")
+        self.type_text(f"{ord(committed):x}")
+        self.press("space")
+
+    def viewport(self, width, height, scale=1, mobile=False):
+        if scale != self.scale:
+            raise ValueError(f"this WebKit draws at scale {self.scale}; start one at {scale}")
+        # The browser's window is the page and nothing else.
+        self.driver.set_window_rect(width=width, height=height)
+        wait_for(lambda: self.run("return [innerWidth, innerHeight]") == [width, height],
+                 f"a {width} x {height} viewport", 10)
+
+    def screenshot(self):
+        return self.driver.get_screenshot_as_png()
+
+    def console(self):
+        with open(self._console_path, "rb") as f:
+            f.seek(self._read)
+            fresh = f.read()
+        self._read += len(fresh)
+        return [line for line in fresh.decode("utf-8", "replace").splitlines()
+                if line.startswith("CONSOLE ")]
+
+    def requests(self):
+        """What the document fetched since it loaded, from its own resource
+        timing: WebKitWebDriver reports no network events."""
+        return self.run("return [location.href].concat("
+                        "performance.getEntriesByType('resource').map((e) => e.name))")
+
+    def tabs(self):
+        return list(self.driver.window_handles)
+
+    def current_tab(self):
+        return self.driver.current_window_handle
+
+    def front(self, handle):
+        self.driver.switch_to.window(handle)
+
+    def tab_address(self, handle):
+        here = self.driver.current_window_handle
+        try:
+            self.driver.switch_to.window(handle)
+            url = self.driver.current_url
+        finally:
+            self.driver.switch_to.window(here)
+        return None if url in ("", "about:blank") else url
+
+    def close_tabs_but(self, keep):
+        for handle in self.driver.window_handles:
+            if handle != keep:
+                self.driver.switch_to.window(handle)
+                self.driver.close()
+        self.driver.switch_to.window(keep)
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+            self._driver_log.close()
+            if self._xvfb is not None:
+                self._xvfb.terminate()
+                self._xvfb.wait()
