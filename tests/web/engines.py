@@ -307,7 +307,23 @@ def _devtools_character(character):
     return "", 0
 
 
-class Chromium(Engine):
+class SeleniumEngine(Engine):
+    """An engine that Selenium drives (self.driver): navigation and scripts."""
+
+    def get(self, url):
+        self.driver.get(url)
+
+    def refresh(self):
+        self.driver.refresh()
+
+    def run(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def run_async(self, script, *args):
+        return self.driver.execute_async_script(script, *args)
+
+
+class Chromium(SeleniumEngine):
     name = "chromium"
 
     def __init__(self, profile, preload, display, scale):
@@ -332,18 +348,6 @@ class Chromium(Engine):
 
     def cdp(self, command, params=None):
         return self.driver.execute_cdp_cmd(command, params or {})
-
-    def get(self, url):
-        self.driver.get(url)
-
-    def refresh(self):
-        self.driver.refresh()
-
-    def run(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def run_async(self, script, *args):
-        return self.driver.execute_async_script(script, *args)
 
     def _key(self, kind, modifiers, key, code, virtual_key, text=""):
         event = {"type": kind, "modifiers": modifiers, "key": key, "code": code,
@@ -732,7 +736,7 @@ class Firefox(Engine):
 # --- WebKit ------------------------------------------------------------------------
 
 
-class WebKit(Engine):
+class WebKit(SeleniumEngine):
     name = "webkit"
     # WebKit writes no console message of a user script's.
     console_shows_preload = False
@@ -791,18 +795,6 @@ class WebKit(Engine):
     def _listening(port):
         with socket.socket() as s:
             return s.connect_ex(("127.0.0.1", port)) == 0
-
-    def get(self, url):
-        self.driver.get(url)
-
-    def refresh(self):
-        self.driver.refresh()
-
-    def run(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def run_async(self, script, *args):
-        return self.driver.execute_async_script(script, *args)
 
     def _actions(self, actions, kind="key"):
         source = {"type": kind, "id": kind, "actions": actions}

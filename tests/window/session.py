@@ -46,6 +46,20 @@ def die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
+def end_processes(procs):
+    """Asks each process to end, then waits for each, killing what stays."""
+    procs = list(procs)
+    for proc in procs:
+        if proc.poll() is None:
+            proc.terminate()
+    for proc in procs:
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def wait_until(condition, timeout, what, interval=0.02):
     """Returns condition()'s first true value; fails after `timeout` seconds."""
     deadline = time.monotonic() + timeout
@@ -169,15 +183,7 @@ class XSession:
             except ProcessLookupError:
                 pass
         self._extra_pids = []
-        for _, proc in reversed(self._procs):
-            if proc.poll() is None:
-                proc.terminate()
-        for _, proc in reversed(self._procs):
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        end_processes(proc for _, proc in reversed(self._procs))
         self._procs = []
         shutil.rmtree(self.tmp, ignore_errors=True)
 

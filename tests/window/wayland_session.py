@@ -27,7 +27,7 @@ import tempfile
 
 from Xlib import XK
 
-from session import SessionError, die_with_parent, wait_until
+from session import SessionError, die_with_parent, end_processes, wait_until
 
 XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 
@@ -163,15 +163,7 @@ class SwaySession:
     def stop(self):
         if self._input and self._input.poll() is None:
             self._input.stdin.close()
-        for _, proc in reversed(self._procs):
-            if proc.poll() is None:
-                proc.terminate()
-        for _, proc in reversed(self._procs):
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        end_processes(proc for _, proc in reversed(self._procs))
         self._procs = []
         shutil.rmtree(self.tmp, ignore_errors=True)
 
