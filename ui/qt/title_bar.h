@@ -18,6 +18,9 @@ bool QtWouldDrawTitleBar();
 // which opens the system menu, the caption, minimise and close. There is no
 // maximise, and a double click leaves the window as it is.
 class TitleBar final : public QWidget {
+    // A type of its own to Qt, so that tests can find it (Qt 6.8 insists).
+    Q_OBJECT
+
   public:
     explicit TitleBar(QWidget &window);
 
@@ -34,6 +37,8 @@ class TitleBar final : public QWidget {
 // title bar's height taller. Whoever owns the form keeps it: it is handed
 // back when this window goes.
 class TitledWindow final : public QWidget {
+    Q_OBJECT
+
   public:
     explicit TitledWindow(QWidget &form);
     ~TitledWindow() override;
