@@ -80,7 +80,8 @@ def pytest_generate_tests(metafunc):
         one = metafunc.definition.get_closest_marker("one_dpi") is not None
         only = metafunc.definition.get_closest_marker("programs")
         params = [pytest.param((cls, dpi), id=cls.id(dpi))
-                  for cls in TARGETS if not only or getattr(cls, "program", cls.name) in only.args
+                  for cls in TARGETS
+                  if not only or cls.name in only.args or getattr(cls, "family", None) in only.args
                   for dpi in (cls.dpis[:1] if one else cls.dpis)]
         metafunc.parametrize("_pass", params, scope="function")
 

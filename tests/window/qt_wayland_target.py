@@ -218,9 +218,11 @@ class QtWaylandTarget(QtTarget):
             raise AssertionError("the program's messages need trace_requests set before start()")
         self.settle()
         with open(self._log_path, errors="replace") as f:
-            return [re.sub(r"@\d+", "", m.group(1))
-                    for m in re.finditer(rf"^\[[\d. ]+\]\s+{arrow}(\w+@\d+\..*)$", f.read(),
-                                         re.M)]
+            # libwayland 1.23 (Debian 13) names the queue and writes objects
+            # as interface#N, where 1.21 (Debian 12) writes interface@N.
+            return [re.sub(r"[@#]\d+", "", m.group(1))
+                    for m in re.finditer(rf"^\[[\d. ]+\]\s+(?:\{{[^}}]*\}}\s+)?{arrow}(\w+[@#]\d+\..*)$",
+                                         f.read(), re.M)]
 
     def geometry(self):
         self.settle()

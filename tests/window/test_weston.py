@@ -101,7 +101,8 @@ class Program:
                                          stdout=log, stderr=subprocess.STDOUT,
                                          preexec_fn=die_with_parent)
         # Shown: the compositor's first configure answered and a frame committed.
-        wait_until(lambda: re.search(r"ack_configure\(.*wl_surface@\d+\.commit\(\)",
+        # (libwayland writes an object as interface@N, from 1.23 on interface#N.)
+        wait_until(lambda: re.search(r"ack_configure\(.*wl_surface[@#]\d+\.commit\(\)",
                                      self.log(), re.S), 30, "the program's first frame")
 
     def log(self):
@@ -113,7 +114,7 @@ class Program:
     def requests(self, name):
         """The arguments of every request `name` (e.g. "xdg_toplevel.set_min_size")."""
         interface, request = name.split(".")
-        return re.findall(rf" -> {interface}@\d+\.{request}\(([^)]*)\)", self.log())
+        return re.findall(rf" -> {interface}[@#]\d+\.{request}\(([^)]*)\)", self.log())
 
     def stop(self):
         self.proc.kill()

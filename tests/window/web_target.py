@@ -54,7 +54,8 @@ return out;
 
 
 class WebTarget(Target):
-    program = "web"
+    # What programs("web") picks: the page in every engine.
+    family = "web"
     engine = "?"
     dpis = (96, 192)
     # The page reads Memo1 as a JS string, made well-formed on the way out.
