@@ -43,7 +43,10 @@ def copy_site(site, folder):
     """The built site, copied where a test may replace it."""
     if os.path.exists(folder):
         shutil.rmtree(folder)
-    shutil.copytree(site, folder)
+    # Written anew, as a deploy writes them: a copy that kept the build's
+    # times could be older than what the browser has cached, and the server
+    # would answer its revalidation with "not modified".
+    shutil.copytree(site, folder, copy_function=shutil.copy)
     return folder
 
 
