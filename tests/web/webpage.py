@@ -21,6 +21,13 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def send_head(self):
+        # Every answer whole, never "not modified": this server dates files
+        # to the second, and a test replaces the site within one, or with a
+        # build made earlier than the one the browser has cached.
+        del self.headers["If-Modified-Since"]
+        return super().send_head()
+
 
 class Server:
     """Serves a folder on 127.0.0.1 at a free port until stopped."""
@@ -43,10 +50,7 @@ def copy_site(site, folder):
     """The built site, copied where a test may replace it."""
     if os.path.exists(folder):
         shutil.rmtree(folder)
-    # Written anew, as a deploy writes them: a copy that kept the build's
-    # times could be older than what the browser has cached, and the server
-    # would answer its revalidation with "not modified".
-    shutil.copytree(site, folder, copy_function=shutil.copy)
+    shutil.copytree(site, folder)
     return folder
 
 
