@@ -28,8 +28,20 @@ _NO_ICON = ("a Wayland window carries no icon: the compositor takes it from the 
 _FRAME_POOL = 5
 
 
+def _sway_version():
+    out = subprocess.run(["sway", "--version"], capture_output=True, text=True).stdout
+    match = re.search(r"(\d+)\.(\d+)", out)
+    return (int(match.group(1)), int(match.group(2))) if match else (0, 0)
+
+
 class QtWaylandTarget(QtTarget):
     name = "qt-wayland"
+    # After sway's own resize, full screen or tiling, sway 1.10 (Debian 13)
+    # shows the window where a click computed from its tree misses Edit1:
+    # the keys go to Memo1. Seen in the Debian 13 root, not yet understood;
+    # sway 1.7 (Debian 12) holds.
+    clicks_after_sway_relayout = None if _sway_version() <= (1, 7) else (
+        "after sway 1.10's own relayout a click placed from its tree misses Edit1")
     # One scale: QT_SCALE_FACTOR scales the window the same on either
     # plugin, and the X11 target covers it.
     dpis = (96,)

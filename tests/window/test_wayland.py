@@ -53,7 +53,9 @@ SWAY_COMMANDS = ["resize set 800 600", "fullscreen enable", "floating disable"]
 
 
 @pytest.mark.parametrize("command", SWAY_COMMANDS, ids=[c.replace(" ", "_") for c in SWAY_COMMANDS])
-def test_the_window_keeps_its_size_whatever_sway_does(window, command):
+def test_the_window_keeps_its_size_whatever_sway_does(window, command, request):
+    if window.clicks_after_sway_relayout:
+        request.applymarker(pytest.mark.xfail(reason=window.clicks_after_sway_relayout))
     window.session.command(f"[pid={window.proc.pid}] {command}")
     window.laid_out()
     geometry = window.view()["geometry"]
