@@ -62,15 +62,16 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/tracklore
 mkdir -p "$cache" "$top/root/.cache/tracklore"
 mount --bind "$cache" "$top/root/.cache/tracklore"
 
-clone=/root/tracklore
+# The clone and the package in the root, apart from its home.
+clone=/srv/tracklore
 git init -q "$top$clone"
 git -C "$top$clone" fetch -q "$source" "$commit"
 git -C "$top$clone" checkout -q --detach FETCH_HEAD
-cp "$deb" "$top/root/"
+cp "$deb" "$top/srv/"
 
 status=0
 chroot "$top" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-    bash "$clone/tests/debian13/in_root.sh" "$clone" "/root/${deb##*/}" 2>&1 |
+    bash "$clone/tests/debian13/in_root.sh" "$clone" "/srv/${deb##*/}" 2>&1 |
     tee "$out/log" || status=$?
 
 # Each preset's ctest logs, the suite's reports and the failing cases'
