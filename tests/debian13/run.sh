@@ -69,8 +69,17 @@ git -C "$top$clone" fetch -q "$source" "$commit"
 git -C "$top$clone" checkout -q --detach FETCH_HEAD
 cp "$deb" "$top/srv/"
 
+# The certificate authorities this machine's environment adds for node,
+# which npm needs there too to reach its registry.
+extra_ca=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
+    cp "$NODE_EXTRA_CA_CERTS" "$top/srv/node-extra-ca.pem"
+    extra_ca=(NODE_EXTRA_CA_CERTS=/srv/node-extra-ca.pem)
+fi
+
 status=0
 chroot "$top" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    "${extra_ca[@]}" \
     bash "$clone/tests/debian13/in_root.sh" "$clone" "/srv/${deb##*/}" 2>&1 |
     tee "$out/log" || status=$?
 
