@@ -36,12 +36,12 @@ def _sway_version():
 
 class QtWaylandTarget(QtTarget):
     name = "qt-wayland"
-    # After sway's own resize, full screen or tiling, sway 1.10 (Debian 13)
-    # shows the window where a click computed from its tree misses Edit1:
-    # the keys go to Memo1. Seen in the Debian 13 root, not yet understood;
-    # sway 1.7 (Debian 12) holds.
-    clicks_after_sway_relayout = None if _sway_version() <= (1, 7) else (
-        "after sway 1.10's own relayout a click placed from its tree misses Edit1")
+    # Where sway puts a surface smaller than the room it gives the window
+    # (after its own resize, full screen or tiling, which the fixed size
+    # stays out of): up to 1.9 it centres it in every layout; from 1.10, its
+    # scene graph, it centres only a floating window's and puts a tiled or
+    # full-screen one's at the room's top left.
+    centres_only_floating = _sway_version() >= (1, 10)
     # One scale: QT_SCALE_FACTOR scales the window the same on either
     # plugin, and the X11 target covers it.
     dpis = (96,)
@@ -132,13 +132,14 @@ class QtWaylandTarget(QtTarget):
 
     # --- input -----------------------------------------------------------------------------
     def _origin(self):
-        """The client area's top left corner on the output. sway centres a
-        surface smaller than the room it gives the window (after its own
-        resize, full screen or tiling, which the fixed size stays out of)."""
+        """The client area's top left corner on the output."""
         view = self.view()
         room, surface = view["window_rect"], view["geometry"]
-        return (view["rect"]["x"] + room["x"] + (room["width"] - surface["width"]) // 2,
-                view["rect"]["y"] + room["y"] + (room["height"] - surface["height"]) // 2)
+        left, top = view["rect"]["x"] + room["x"], view["rect"]["y"] + room["y"]
+        if self.centres_only_floating and view["type"] != "floating_con":
+            return left, top
+        return (left + (room["width"] - surface["width"]) // 2,
+                top + (room["height"] - surface["height"]) // 2)
 
     def click(self, control, button=1):
         x, y = centre(self.place(control))

@@ -3,6 +3,7 @@ sway: what the program tells the compositor (its requests, written down by
 Wayland's client library), and what sway makes of it (its tree)."""
 
 import os
+import re
 import subprocess
 
 import pytest
@@ -52,15 +53,23 @@ def test_fixed_size_floated_and_no_maximise_under_sway(traced):
 SWAY_COMMANDS = ["resize set 800 600", "fullscreen enable", "floating disable"]
 
 
+def surface_size(window):
+    """The size the program last gave its surface, as it told the compositor;
+    sway's tree shows only the size the window first had."""
+    geometries = [r for r in window.requests() if r.startswith("xdg_surface.set_window_geometry(")]
+    assert geometries, "the program tells the compositor its surface's size"
+    x, y, w, h = (int(n) for n in re.findall(r"-?\d+", geometries[-1]))
+    return w, h
+
+
 @pytest.mark.parametrize("command", SWAY_COMMANDS, ids=[c.replace(" ", "_") for c in SWAY_COMMANDS])
-def test_the_window_keeps_its_size_whatever_sway_does(window, command, request):
-    if window.clicks_after_sway_relayout:
-        request.applymarker(pytest.mark.xfail(reason=window.clicks_after_sway_relayout))
+def test_the_window_keeps_its_size_whatever_sway_does(traced, command):
+    window = traced
     window.session.command(f"[pid={window.proc.pid}] {command}")
     window.laid_out()
-    geometry = window.view()["geometry"]
-    assert (geometry["width"], geometry["height"]) == size(window), \
-        f"the program's surface after sway's {command!r}"
+    window.eventually(lambda: surface_size(window), size(window),
+                      f"the program's surface after sway's {command!r}")
+    window.laid_out()
     window.click("Edit1")
     window.type_text("ST3")
     window.eventually(window.result_lines, window.expected("ST"), "the window still answers")

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "clipboard_data_owner.h"
+#include "keep_fixed_size.h"
 #include "title_bar.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     if (tracklore::QtWouldDrawTitleBar())
         titled.emplace(Form1);
     QWidget &window = titled ? static_cast<QWidget &>(*titled) : Form1;
+    new tracklore::KeepFixedSize(window); // the window owns it
     window.show();
     return QApplication::exec();
 }
