@@ -777,7 +777,9 @@ class WebKit(SeleniumEngine):
         wait_for(lambda: self._listening(port), "WebKitWebDriver to listen", 30)
         self.driver = webdriver.Remote(command_executor=url, options=options)
         self.driver.set_script_timeout(120)
-        self.viewport(1280, 800, scale)
+        # 1280 x 800 screen pixels, which a 1280 x 1024 screen holds at any
+        # scale; a larger window the window manager would shrink to fit.
+        self.viewport(int(1280 / scale), int(800 / scale), scale)
 
     def _own_display(self):
         read_end, write_end = os.pipe()

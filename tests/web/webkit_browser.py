@@ -25,6 +25,8 @@ from gi.repository import Gtk, WebKit2  # noqa: E402
 # What the session asks for as browserName: WebKitWebDriver refuses a
 # browser whose application name is another.
 NAME = "TrackloreWebKit"
+# GTK's scale, by which every window's pixels are the screen's.
+SCALE = int(os.environ.get("GDK_SCALE", "1"))
 
 
 class Browser:
@@ -65,7 +67,11 @@ class Browser:
                                                   v.get_toplevel().present()))
         view.connect("close", lambda v: v.get_toplevel().destroy())
         window = Gtk.Window()
-        window.set_default_size(1280, 800)
+        # No frame either: the window manager then has nothing to add, and a
+        # window as wide as the screen still fits it, as a viewport of 640 CSS
+        # pixels on a 1280-pixel screen does at scale 2.
+        window.set_decorated(False)
+        window.set_default_size(1280 // SCALE, 800 // SCALE)
         window.add(view)
         window.connect("destroy", self._closed)
         self.windows += 1
