@@ -2,6 +2,7 @@
 // input-method commits and link clicks travel through it. Runs offscreen.
 
 #include "Unit1.h"
+#include "keep_fixed_size.h"
 #include "title_bar.h"
 
 #include "decode.h"
@@ -31,6 +32,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
 #include <string_view>
@@ -149,6 +151,27 @@ class Form1Test : public QObject {
         QCOMPARE(form_->font().families(), Families(form::Form1.font));
         QCOMPARE(form_->font().pixelSize(), 12);
         QVERIFY(!form_->windowIcon().pixmap(128).isNull());
+    }
+
+    // Qt's wayland plugin from 6.7 on resizes a window to whatever the
+    // compositor configures, whatever its maximum; the window goes back.
+    void window_system_resize_is_undone_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("by_KeepFixedSize") << true;
+        QTest::newRow("without_it_the_resize_holds") << false;
+    }
+
+    void window_system_resize_is_undone()
+    {
+        QFETCH(bool, kept);
+        const QSize client = form_->size();
+        if (kept)
+            new KeepFixedSize(*form_);
+        form_->windowHandle()->resize(800, 600);
+        QTRY_COMPARE(form_->windowHandle()->size(), kept ? client : QSize(800, 600));
+        QTest::qWait(50);
+        QCOMPARE(form_->size(), kept ? client : QSize(800, 600));
     }
 
     void controls_data()
