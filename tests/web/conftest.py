@@ -135,9 +135,14 @@ def clean_console(request):
 
 @pytest.fixture
 def page(browser, server):
-    """The page freshly loaded, the core ready, at 1280 x 800; requests
-    read from this load on."""
+    """The page freshly loaded, the core ready, the keyboard's focus in it,
+    at 1280 x 800; requests read from this load on."""
     browser.viewport(1280, 800, browser.scale)
     browser.requests()
     browser.open_page(server.url)
+    # As a user waits to see the page: WebKit may be ready before its first
+    # frame, where it applies autofocus, and keys sent before go nowhere.
+    engines.wait_for(lambda: browser.run(
+        "return document.hasFocus() && document.activeElement !== document.body"),
+        "the keyboard's focus in one of the page's controls")
     return browser
