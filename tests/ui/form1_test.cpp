@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -168,10 +169,15 @@ class Form1Test : public QObject {
         const QSize client = form_->size();
         if (kept)
             new KeepFixedSize(*form_);
+        QSignalSpy widths(form_->windowHandle(), &QWindow::widthChanged);
         form_->windowHandle()->resize(800, 600);
-        QTRY_COMPARE(form_->windowHandle()->size(), kept ? client : QSize(800, 600));
+        // The window system's width, then, if kept, the form's own again.
+        const qsizetype changes = kept ? 2 : 1;
+        QVERIFY(QTest::qWaitFor([&] { return widths.count() >= changes; }));
+        QCOMPARE(widths.at(0).at(0).toInt(), 800);
         QTest::qWait(50);
         QCOMPARE(form_->size(), kept ? client : QSize(800, 600));
+        QCOMPARE(form_->windowHandle()->size(), form_->size());
     }
 
     void controls_data()
