@@ -9,6 +9,7 @@ Wayland's client library writes down when WAYLAND_DEBUG=client is set
 (trace_requests).
 """
 
+import functools
 import os
 import re
 import shutil
@@ -28,6 +29,7 @@ _NO_ICON = ("a Wayland window carries no icon: the compositor takes it from the 
 _FRAME_POOL = 5
 
 
+@functools.cache
 def _sway_version():
     out = subprocess.run(["sway", "--version"], capture_output=True, text=True).stdout
     match = re.search(r"(\d+)\.(\d+)", out)
@@ -36,12 +38,6 @@ def _sway_version():
 
 class QtWaylandTarget(QtTarget):
     name = "qt-wayland"
-    # Where sway puts a surface smaller than the room it gives the window
-    # (after its own resize, full screen or tiling, which the fixed size
-    # stays out of): up to 1.9 it centres it in every layout; from 1.10, its
-    # scene graph, it centres only a floating window's and puts a tiled or
-    # full-screen one's at the room's top left.
-    centres_only_floating = _sway_version() >= (1, 10)
     # One scale: QT_SCALE_FACTOR scales the window the same on either
     # plugin, and the X11 target covers it.
     dpis = (96,)
@@ -132,11 +128,15 @@ class QtWaylandTarget(QtTarget):
 
     # --- input -----------------------------------------------------------------------------
     def _origin(self):
-        """The client area's top left corner on the output."""
+        """The client area's top left corner on the output. sway puts a
+        surface smaller than the room it gives the window (after its own
+        resize, full screen or tiling, which the fixed size stays out of) in
+        the room's middle; from 1.10 on, its scene graph, only a floating
+        window's, and a tiled one's at the room's top left."""
         view = self.view()
         room, surface = view["window_rect"], view["geometry"]
         left, top = view["rect"]["x"] + room["x"], view["rect"]["y"] + room["y"]
-        if self.centres_only_floating and view["type"] != "floating_con":
+        if _sway_version() >= (1, 10) and view["type"] != "floating_con":
             return left, top
         return (left + (room["width"] - surface["width"]) // 2,
                 top + (room["height"] - surface["height"]) // 2)
