@@ -52,7 +52,9 @@ class WinePrefixes:
         prefix = self.root / f"prefix-{dpi}"
         home = self.root / "home"
         home.mkdir(parents=True, exist_ok=True)
-        env = dict(self.base_env, WINEPREFIX=str(prefix), HOME=str(home), WINEDEBUG="-all",
+        # Wine's own errors stay on, its fixme notes go: where Wine itself
+        # ends a program, say for want of a display, they are all it prints.
+        env = dict(self.base_env, WINEPREFIX=str(prefix), HOME=str(home), WINEDEBUG="fixme-all",
                    WINEDLLOVERRIDES=DLL_OVERRIDES)
         log = self.root / f"wineboot-{dpi}.log"
 
