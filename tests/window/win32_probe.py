@@ -16,7 +16,7 @@ class ProbeError(RuntimeError):
 
 class Probe:
     def __init__(self, launcher, probe_exe, env):
-        self._process = subprocess.Popen([launcher, str(probe_exe)], env=env,
+        self._process = subprocess.Popen([*launcher, str(probe_exe)], env=env,
                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                          stderr=subprocess.DEVNULL)
         self._buffer = b""

@@ -19,7 +19,6 @@ import os
 import selectors
 import subprocess
 import time
-import warnings
 
 from Xlib import X
 from Xlib import display as xdisplay
@@ -48,10 +47,6 @@ def add_options(group):
                     default=os.path.join(BUILD, "tests/win32/bare_window.exe"),
                     help="a window with no icon of its own, built with the .exe: it shows the "
                          "icon Wine gives such a window (default: the win64 preset's)")
-
-
-class ProgramEndedEarly(SessionError):
-    """A program's process ended before its window came up."""
 
 
 class _Pinger:
@@ -171,31 +166,18 @@ class Win32Target(DesktopTarget):
 
     # --- start and end ------------------------------------------------------------------
     def _launch(self, program, caption):
-        """Starts a program in the prefix: its process and its window.
-
-        A start that ends before its window is tried once more. Once in a
-        CI run of some thousand starts, wine64 8.0 ended the program that
-        way, with status 1 and nothing printed (then under WINEDEBUG=-all),
-        and the same start passes again; a program that cannot make its
-        window fails both. The first one shows in the run's warnings."""
-        try:
-            return self._launch_once(program, caption)
-        except ProgramEndedEarly as first:
-            warnings.warn(f"started again: {first}", RuntimeWarning)
-            return self._launch_once(program, caption)
-
-    def _launch_once(self, program, caption):
+        """Starts a program in the prefix: its process and its window."""
         log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
         with open(log_path, "wb") as log:
-            proc = subprocess.Popen([self.launcher, program], env=self._prefix.env,
+            proc = subprocess.Popen([*self.launcher, program], env=self._prefix.env,
                                     stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=subprocess.STDOUT)
 
         def window():
             if proc.poll() is not None:
                 with open(log_path, errors="replace") as printed:
-                    raise ProgramEndedEarly(f"{program} ended ({proc.returncode}) before its "
-                                            f"window came up:\n{printed.read()[-4000:]}")
+                    raise SessionError(f"{program} ended ({proc.returncode}) before its "
+                                       f"window came up:\n{printed.read()[-4000:]}")
             return self.x.find_window(proc.pid, caption)
         return proc, wait_until(window, self.start_timeout, f"the window of {program}"), log_path
 

@@ -23,11 +23,20 @@ DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
 
 
 def find_launcher(name):
-    """The wine launcher by name or path: "wine" (Wine picks the build's
-    width), "wine64", or a path. Debian keeps wine64 off PATH."""
+    """The command that starts a program under Wine, from the launcher's
+    name or path: "wine" (Wine picks the build's width), "wine64", or a
+    path. Debian keeps wine64 off PATH.
+
+    The kernel's address randomisation is off for Wine's processes. Debian
+    ships Wine without its preloader, which would reserve Windows' fixed
+    addresses before anything else is mapped; so the kernel's randomly
+    placed heap of the launcher (linked at 0x7d000000, its heap anywhere in
+    the next GB) sometimes covers the shared user data at 0x7ffe0000, and
+    Wine ends the process with status 1: "failed to map the shared user
+    data", about one start in two thousand here."""
     for candidate in (shutil.which(name), f"/usr/lib/wine/{name}"):
         if candidate and os.access(candidate, os.X_OK):
-            return candidate
+            return ("setarch", "-R", candidate)
     raise FileNotFoundError(f"no wine launcher {name!r}")
 
 
@@ -67,9 +76,9 @@ class WinePrefixes:
             if self.template:
                 run("cp", "-al", "--", str(self.template), str(prefix), timeout=300)
             else:
-                run(self.launcher, "wineboot", "--init", timeout=300)
+                run(*self.launcher, "wineboot", "--init", timeout=300)
             if dpi != 96 or self.template:  # a new prefix has 96
-                run(self.launcher, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                run(*self.launcher, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
                     "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f", timeout=120)
             run(self.wineserver, "-w", timeout=120)
         except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as failure:
