@@ -29,11 +29,12 @@ def find_launcher(name):
 
     The kernel's address randomisation is off for Wine's processes. Debian
     ships Wine without its preloader, which would reserve Windows' fixed
-    addresses before anything else is mapped; so the kernel's randomly
-    placed heap of the launcher (linked at 0x7d000000, its heap anywhere in
-    the next GB) sometimes covers the shared user data at 0x7ffe0000, and
-    Wine ends the process with status 1: "failed to map the shared user
-    data", about one start in two thousand here."""
+    addresses before anything else is mapped. Debian 12's wine64 (8.0) is
+    linked at 0x7d000000, and the kernel puts its heap anywhere in the next
+    GB, so that heap sometimes covers the shared user data at 0x7ffe0000;
+    Wine then ends the process with status 1, "failed to map the shared
+    user data", about one start in two thousand here. Debian 13's (10.0) is
+    position-independent and far from it; one command serves both."""
     for candidate in (shutil.which(name), f"/usr/lib/wine/{name}"):
         if candidate and os.access(candidate, os.X_OK):
             return ("setarch", "-R", candidate)
