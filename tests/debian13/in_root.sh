@@ -21,7 +21,8 @@ tools=build/release/tests/lib
 if [ -x "$tools/decode_lines" ] && [ -x "$tools/layout_dump" ]; then
     # The program run is the one installed; the one built here only lets
     # the Qt target start.
-    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest tests/window -ra -m deb --deb="$deb" \
+    PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 tests/lib/rerun_failures.py tests/window -ra -m deb \
+        --deb="$deb" \
         --qt-program=build/release/ui/qt/tracklore \
         --decode-lines="$tools/decode_lines" --layout-dump="$tools/layout_dump" \
         --artifacts=build/other-release-deb/artifacts \

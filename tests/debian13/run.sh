@@ -10,8 +10,10 @@
 # however the run ends, its mounts and every process it started in the root
 # end with it. The commit under test is HEAD, with the changes to tracked
 # files not yet committed. What comes back, into OUT_DIR: log (the whole
-# run), and under build/ each preset's ctest logs, the window suite's
-# reports and the failing cases' screenshots, at the clone's own paths.
+# run), flaky-cases (those that failed once and passed when run again), and
+# under build/ each preset's ctest logs, the window suite's reports, the
+# failing cases' screenshots and the logs of its steps, at the clone's own
+# paths.
 # Needs root (or sudo).
 #
 # usage: run.sh OUT_DIR BUILD_DIR   (BUILD_DIR: the folder that made the .deb)
@@ -32,7 +34,7 @@ if [ "${1:-}" != --in-namespace ]; then
     commit=$(git -C "$source" stash create)
     commit=${commit:-$(git -C "$source" rev-parse HEAD)}
     run=$out/overlay
-    rm -rf "$run" "$out/build" "$out/log"
+    rm -rf "$run" "$out/build" "$out/log" "$out/flaky-cases"
     mkdir -p "$run/upper" "$run/work" "$run/merged"
     echo "Debian 13 root $root, commit $commit"
     start=$SECONDS status=0
@@ -79,15 +81,20 @@ fi
 
 status=0
 chroot "$top" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-    "${extra_ca[@]}" \
+    CI="${CI:-}" "${extra_ca[@]}" \
     bash "$clone/tests/debian13/in_root.sh" "$clone" "/srv/${deb##*/}" 2>&1 |
     tee "$out/log" || status=$?
 
-# Each preset's ctest logs, the suite's reports and the failing cases'
-# screenshots.
+# Each preset's ctest logs, the suite's reports, the failing cases'
+# screenshots and the first failures of its flaky cases; the flaky cases
+# listed as the host lists its own, at the paths they are copied to.
 if [ -d "$top$clone/build" ]; then
-    (cd "$top$clone" && find build \( -path '*/Testing/Temporary' -o -name artifacts \) -type d -prune -print0 \
-        -o -path 'build/*/tests/*' -name '*.xml' -type f -print0 |
+    (cd "$top$clone" && find build \( -path '*/Testing/Temporary' -o -name artifacts -o -name '*.flaky' \) \
+        -type d -prune -print0 -o -path 'build/*/tests/*' -name '*.xml' -type f -print0 \
+        -o -path build/logs -prune -print0 |
         xargs -0 -r cp -a --parents -t "$out")
+    if [ -f "$top$clone/build/flaky-cases" ]; then
+        sed "s|^|Debian 13: |; s| $clone/| $out/|" "$top$clone/build/flaky-cases" >"$out/flaky-cases"
+    fi
 fi
 exit "$status"

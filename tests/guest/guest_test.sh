@@ -25,7 +25,10 @@ image=$("$here/image.sh")
 rm -rf "$run"
 mkdir -p "$run/bin"
 for file in "$@"; do cp "$file" "$run/bin/"; done
+# In CI the guest reruns a failing case once, as the host's suites do, and
+# lists the flaky ones in the run folder.
 cat >"$run/job" <<JOB
+export CI=${CI:-} TRACKLORE_FLAKY_LIST=/mnt/share/flaky-cases
 exec bash /mnt/src/tests/guest/in_guest.sh /mnt/share ${GUEST_PYTEST_ARGS:-}
 JOB
 
@@ -36,6 +39,9 @@ status=0
 echo "The guest ran for $((SECONDS - start)) s"
 
 [ -f "$run/job.log" ] && cat "$run/job.log"
+if [ -f "$run/flaky-cases" ] && [ -n "${TRACKLORE_FLAKY_LIST:-}" ]; then
+    sed "s|^|guest: |; s| /mnt/share/| $run/|" "$run/flaky-cases" >>"$TRACKLORE_FLAKY_LIST"
+fi
 job_status=$(cat "$run/job.status" 2>/dev/null || echo none)
 [ "$job_status" = 0 ] && exit 0
 

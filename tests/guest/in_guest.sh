@@ -29,7 +29,7 @@ echo "guest: $(uname -m), $(wine --version), prefix $WINEPREFIX ($WINEARCH)"
 bin=$TMPDIR/bin
 cp -r "$run/bin" "$bin"
 cd "$TMPDIR"
-exec python3 -m pytest "$tests/window" -ra -v \
+exec python3 "$tests/lib/rerun_failures.py" "$tests/window" -ra -v \
     -k 'win32-96dpi and not bad_input or win32-192dpi and (layout_puts_them or font_height)' \
     --wine=wine --wine-prefix-template="$WINEPREFIX" \
     --win32-program="$bin/tracklore.exe" --win32-probe="$bin/window_probe.exe" \

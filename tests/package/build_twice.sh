@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Shows that a build reproduces: makes the package of a build folder, then
-# builds the same preset a second time as a fresh checkout would, from a copy
-# of the sources in another place with new file times, in a build folder one
-# level deeper, with only what the package needs (no tests, no benchmarks).
+# Shows that a build reproduces: given a build folder whose package is made
+# (ctest's package fixture), builds the same preset a second time as a fresh
+# checkout would, from a copy of the sources in another place with new file
+# times, in a build folder one level deeper, with only what the package
+# needs (no tests, no benchmarks). Each preset has a folder of its own for
+# the second build, as the presets' tests run side by side.
 # Each file named must come out byte for byte the same in both builds, and
 # hold none of the folders' paths.
 #   build_twice.sh <preset> <build folder> <file>...
@@ -13,7 +15,7 @@ preset=$1
 first=$(cd "$2" && pwd)
 shift 2
 source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-again=$(dirname "$first")/again
+again=$(dirname "$first")/again-$(basename "$first")
 copy=$again/source
 second=$again/$(basename "$first")
 
@@ -21,9 +23,6 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-
-cmake --build "$first" --target package >"$first/package.log" 2>&1 ||
-    fail "package in $first: $(tail -n 20 "$first/package.log")"
 
 started=$SECONDS
 rm -rf "$copy" "$second"

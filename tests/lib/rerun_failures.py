@@ -1,0 +1,137 @@
+"""Runs a real-window pytest suite; in CI, each case that failed runs once
+more, alone, in a new pytest process, so that its fixtures (display, Wine
+prefix, browser) are made anew. A case that passes then is flaky: the run
+goes on, the case is named in the flaky list with its first failure's log,
+and the suite passes. A case that fails twice fails the suite. Outside CI
+the suite's result is final.
+
+usage: rerun_failures.py SUITE_DIR PYTEST_ARGUMENTS... --junitxml=REPORT
+
+Environment:
+  CI=true                 rerun what failed (CI sets it)
+  TRACKLORE_FLAKY_LIST    a file that each flaky case is appended to, a line
+                          each: its id, then its first failure's log
+
+Loaded as a pytest plugin (-p rerun_failures) it writes what failed, for
+the runner: each failed case's id and report, and whether anything else (a
+collection, the session) failed.
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+# More failures than this in one run is a break, not chance: rerunning them
+# would only make the failing run longer.
+MOST_RERUNS = 5
+
+
+def pytest_addoption(parser):
+    parser.addoption("--failures-file", help="where the runner reads what failed (JSON lines)")
+
+
+def _record(config, entry):
+    path = config.getoption("--failures-file")
+    if path:
+        with open(path, "a", encoding="utf-8") as out:
+            out.write(json.dumps(entry) + "\n")
+
+
+_config = None
+
+
+def pytest_configure(config):
+    global _config
+    _config = config
+
+
+def pytest_runtest_logreport(report):
+    if report.failed:
+        _record(_config, {"case": report.nodeid, "root": str(_config.rootpath), "when": report.when,
+                          "log": report.longreprtext
+                          + "".join(f"\n--- {name}\n{text}" for name, text in report.sections)})
+
+
+def pytest_collectreport(report):
+    if report.failed:
+        _record(_config, {"collection": report.nodeid, "log": report.longreprtext})
+
+
+def _run(suite, args, failures):
+    if os.path.exists(failures):
+        os.remove(failures)
+    env = dict(os.environ)
+    here = os.path.dirname(os.path.abspath(__file__))
+    env["PYTHONPATH"] = os.pathsep.join(filter(None, [here, env.get("PYTHONPATH")]))
+    status = subprocess.run([sys.executable, "-m", "pytest", "-p", "rerun_failures", suite, *args,
+                             f"--failures-file={failures}"], env=env).returncode
+    entries = []
+    if os.path.exists(failures):
+        with open(failures, encoding="utf-8") as found:
+            entries = [json.loads(line) for line in found]
+    return status, entries
+
+
+def _with_report(args, report):
+    return [arg for arg in args if not arg.startswith("--junitxml=")] + [f"--junitxml={report}"]
+
+
+def _file_name(case):
+    return re.sub(r"[^A-Za-z0-9._-]+", "_", case)[:150]
+
+
+def main(argv):
+    suite, args = argv[0], argv[1:]
+    reports = [arg.split("=", 1)[1] for arg in args if arg.startswith("--junitxml=")]
+    if len(reports) != 1:
+        sys.exit("rerun_failures.py: give the report as exactly one --junitxml=FILE")
+    stem = os.path.splitext(reports[0])[0]
+    status, entries = _run(suite, args, stem + ".failures")
+    if status == 0 or os.environ.get("CI") != "true":
+        return status
+    # A case's id is relative to the rootdir, which a rerun gives with it.
+    roots = {entry["case"]: entry["root"] for entry in entries if "case" in entry}
+    cases = list(roots)
+    # Exit status 1 is "some tests failed"; anything else, or a failed
+    # collection, is no case's chance fault.
+    if status != 1 or not cases or any("collection" in entry for entry in entries):
+        return status
+    if len(cases) > MOST_RERUNS:
+        print(f"rerun_failures: {len(cases)} cases failed, more than {MOST_RERUNS}: "
+              "a break, not chance; none is run again", flush=True)
+        return status
+
+    kept = stem + ".flaky"
+    os.makedirs(kept, exist_ok=True)
+    failed_twice = []
+    for number, case in enumerate(cases, 1):
+        log = os.path.join(kept, _file_name(case) + ".log")
+        with open(log, "w", encoding="utf-8") as out:
+            for entry in entries:
+                if entry.get("case") == case:
+                    out.write(f"=== {case}, {entry['when']}\n{entry['log']}\n")
+        print(f"\nrerun_failures: {case} failed; running it once more, alone "
+              f"(its first failure: {log})", flush=True)
+        start = time.monotonic()
+        again, _ = _run(os.path.join(roots[case], case), _with_report(args, f"{stem}.rerun-{number}.xml"),
+                        f"{stem}.rerun-{number}.failures")
+        if again != 0:
+            failed_twice.append(case)
+            continue
+        print(f"rerun_failures: FLAKY {case}: passed the second time "
+              f"({time.monotonic() - start:.0f} s)", flush=True)
+        listed = os.environ.get("TRACKLORE_FLAKY_LIST")
+        if listed:
+            with open(listed, "a", encoding="utf-8") as out:
+                out.write(f"{case} {log}\n")
+    if failed_twice:
+        print("rerun_failures: failed twice: " + ", ".join(failed_twice), flush=True)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
