@@ -89,6 +89,7 @@ def main(argv):
     if len(reports) != 1:
         sys.exit("rerun_failures.py: give the report as exactly one --junitxml=FILE")
     stem = os.path.splitext(reports[0])[0]
+    os.makedirs(os.path.dirname(os.path.abspath(stem)), exist_ok=True)
     status, entries = _run(suite, args, stem + ".failures")
     if status == 0 or os.environ.get("CI") != "true":
         return status
