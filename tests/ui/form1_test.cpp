@@ -506,7 +506,8 @@ class Form1Test : public QObject {
     // Edit1 keeps one step of undo, as a native edit field does: a run of
     // typing or of deleting, a selection typed over, a paste of "WD". Each
     // step is a key named as QKeySequence names it, or "text" typed key by
-    // key.
+    // key. These rows, not the soak, catch QLineEdit's whole history coming
+    // back: over the soak's 10,000 keys it alone stays under the soak's limit.
     void undo_data()
     {
         QTest::addColumn<QStringList>("steps");

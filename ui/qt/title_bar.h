@@ -16,7 +16,9 @@ bool QtWouldDrawTitleBar();
 
 // The title bar a fixed-size form asks for, drawn by the program: the icon,
 // which opens the system menu, the caption, minimise and close. There is no
-// maximise, and a double click leaves the window as it is.
+// maximise, and a double click leaves the window as it is. (A decoration
+// plugin of our own would need Qt's private QtWaylandClient headers, which
+// Debian does not ship.)
 class TitleBar final : public QWidget {
     // A type of its own to Qt, so that tests can find it (Qt 6.8 insists).
     Q_OBJECT
