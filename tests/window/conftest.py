@@ -14,6 +14,7 @@ import sys
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
 
 from qt_target import QtTarget  # noqa: E402
 from qt_wayland_target import QtWaylandTarget  # noqa: E402

@@ -6,7 +6,6 @@ as a screen reader would, without touching the window.
 """
 
 import os
-import subprocess
 import time
 
 import gi
@@ -14,7 +13,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from session import SessionError, die_with_parent, wait_until  # noqa: E402
+from harness import Process, Timeout, wait_until  # noqa: E402
 from target import DesktopTarget  # noqa: E402
 
 def _walk(node):
@@ -71,10 +70,8 @@ class QtTarget(DesktopTarget):
     def start(self):
         env = self._environment()
         self._log_path = os.path.join(self.session.tmp, f"qt-{time.monotonic_ns()}.log")
-        with open(self._log_path, "wb") as log:
-            self.proc = subprocess.Popen([*self.launcher, self.program], env=env,
-                                         stdin=subprocess.DEVNULL, stdout=log,
-                                         stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
+        self.proc = Process([*self.launcher, self.program], name="the program",
+                            log=self._log_path, env=env)
         self.window = self._wait(self._find_window, "its window")
         self.app = self._wait(self._find_app, "its accessible objects")
         self.objects = self._wait(self._find_controls, "its controls on the accessibility bus")
@@ -95,16 +92,11 @@ class QtTarget(DesktopTarget):
         return self.x.find_window(self.proc.pid, self.layout["window"]["caption"])
 
     def _wait(self, condition, what):
-        def checked():
-            if self.proc.poll() is not None:
-                raise SessionError(f"the program ended ({self.proc.returncode}) before "
-                                   f"{what} came up:\n{self.log()}")
-            return condition()
         try:
-            return wait_until(checked, self.start_timeout, what)
-        except SessionError as e:
-            raise SessionError(f"{e}; the program's windows: "
-                               f"{self._describe_windows()}\n{self.log()}") from None
+            return wait_until(condition, self.start_timeout, what, watch=self.proc)
+        except Timeout as e:
+            raise Timeout(f"{e}; the program's windows: "
+                          f"{self._describe_windows()}\n{self.log()}") from None
 
     def _describe_windows(self):
         return self.x.describe_windows(self.proc.pid)
@@ -178,31 +170,22 @@ class QtTarget(DesktopTarget):
 
     def _come_to_rest(self):
         pid = self.proc.pid
-        last = None
-        deadline = time.monotonic() + 30 * self.slowness
-        while time.monotonic() < deadline:
+        last = []
+
+        def at_rest():
             try:
                 ticks, states = _task_ticks_and_states(pid)
             except FileNotFoundError:
-                return  # it has ended; a read then fails by itself
+                return True  # it has ended; a read then fails by itself
             now = (ticks, all(s in "SDIt" for s in states))
-            if now[1] and now == last:
-                return
-            last = now
-            time.sleep(0.05)
-        raise SessionError("the program did not come to rest within "
-                           f"{30 * self.slowness} s")
+            if now[1] and [now] == last:
+                return True
+            last[:] = [now]
+            return False
+        wait_until(at_rest, 30 * self.slowness, "the program to come to rest", interval=0.05)
 
     def _text(self, control):
         return Atspi.Text.get_text(self.objects[control], 0, -1)
-
-    def field_text(self):
-        self.settle()
-        return self._text("Edit1")
-
-    def result_text(self):
-        self.settle()
-        return self._text("Memo1")
 
     def focused(self):
         for control, node in self.objects.items():

@@ -15,9 +15,10 @@ import re
 import shutil
 import subprocess
 
+from harness import HarnessError, wait_until
 from qt_target import QtTarget
-from session import SessionError, die_with_parent, wait_until
 from target import centre
+from wayland_session import wayland_messages
 
 _NO_X11_HINTS = ("the size hints and Motif hints are X11's; test_wayland checks what sway "
                  "is told and does instead")
@@ -104,21 +105,15 @@ class QtWaylandTarget(QtTarget):
     def _describe_windows(self):
         try:
             return repr(self.session.view(self.proc.pid))
-        except (OSError, SessionError) as e:
+        except (OSError, HarnessError) as e:
             return f"(sway's tree unreadable: {e})"
 
-    def close(self):
-        """Alt+F4, which sway binds to closing the focused window, as
-        desktops do; it asks the program to close (xdg_toplevel.close)."""
+    def _activate(self):
+        """Alt+F4, which sway binds to closing the focused window as desktops
+        do, asks the program to close (xdg_toplevel.close): the window must
+        have sway's focus."""
         wait_until(lambda: self.view().get("focused"), 10 * self.slowness,
                    "the window to have sway's focus")
-        self.session.press("alt+F4")
-        try:
-            return self.proc.wait(timeout=60 * self.slowness)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the program did not end on Alt+F4") from None
-        finally:
-            self._ended()
 
     def screenshot(self, path):
         x, y = self._origin()
@@ -154,34 +149,17 @@ class QtWaylandTarget(QtTarget):
         # no key waits for another keymap, as a remapped X key does.
         self.session.type_text(text)
 
-    def paste(self, text):
-        holder = subprocess.Popen(["wl-copy", "--foreground", "--type", "text/plain;charset=utf-8"],
-                                  env=self.session.env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  preexec_fn=die_with_parent)
-        try:
-            holder.stdin.write(text.encode("utf-8"))
-            holder.stdin.close()
-            wait_until(lambda: self._clipboard() == text, 10, "the text on the clipboard")
-            before = self.field_text()
-            self.click("Edit1", button=3)
-            # Qt opens its menu as it handles the press, and from then on
-            # hands every key to the menu, shown yet or not; Qt 6.4 leaves
-            # popup menus out of the accessible tree, so its mnemonic picks
-            # Paste. Were the menu not open, the "p" would reach Edit1 and
-            # the case's check of the field would fail.
-            self.settle()
-            self.session.press("p")
-            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
-                       "the paste to reach Edit1")
-        finally:
-            holder.kill()
-            holder.wait()
+    _clipboard_holder = ("wl-copy", "--foreground", "--type", "text/plain;charset=utf-8")
 
-    def _clipboard(self):
-        done = subprocess.run(["wl-paste", "--no-newline"], env=self.session.env,
-                              capture_output=True, timeout=30)
-        return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+    def _on_clipboard(self, text):
+        return self.session.pasted() == text
+
+    def _wait_for_menu(self):
+        # Qt opens its menu as it handles the press, and from then on hands
+        # every key to the menu, shown yet or not. Were the menu not open,
+        # the "p" would reach Edit1 and the case's check of the field would
+        # fail.
+        self.settle()
 
     # --- reading back ------------------------------------------------------------------------
     def settle(self):
@@ -213,29 +191,25 @@ class QtWaylandTarget(QtTarget):
         """sway's node of the window: its place, size, floating, focus."""
         view = self.session.view(self.proc.pid)
         if view is None:
-            raise SessionError("sway has no window of the program")
+            raise HarnessError("sway has no window of the program")
         return view
 
     def requests(self):
         """The requests the program has sent to the compositor so far, as
         "interface.request(arguments)" with object numbers left out; needs
         trace_requests before start()."""
-        return self._messages(r"-> ")
+        return self._messages(sent=True)
 
     def events(self):
         """The events the program has had from the compositor, likewise."""
-        return self._messages(r"")
+        return self._messages(sent=False)
 
-    def _messages(self, arrow):
+    def _messages(self, sent):
         if not self.trace_requests:
             raise AssertionError("the program's messages need trace_requests set before start()")
         self.settle()
         with open(self._log_path, errors="replace") as f:
-            # libwayland 1.23 (Debian 13) names the queue and writes objects
-            # as interface#N, where 1.21 (Debian 12) writes interface@N.
-            return [re.sub(r"[@#]\d+", "", m.group(1))
-                    for m in re.finditer(rf"^\[[\d. ]+\]\s+(?:\{{[^}}]*\}}\s+)?{arrow}(\w+[@#]\d+\..*)$",
-                                         f.read(), re.M)]
+            return wayland_messages(f.read(), sent)
 
     def geometry(self):
         self.settle()

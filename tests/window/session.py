@@ -15,19 +15,23 @@ program starts as it does where no bus runs (Qt then tries none).
 """
 
 import argparse
-import ctypes
 import hashlib
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 from Xlib import X, XK, Xatom
 from Xlib import display as xdisplay
 from Xlib.ext import xtest
+
+LIB = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib")
+if LIB not in sys.path:  # run as a program, or imported from outside the suite
+    sys.path.insert(0, LIB)
+
+from harness import (MODIFIERS, HarnessError, Session, parse_keys, start_xvfb,  # noqa: E402
+                     wait_until)
 
 # The environment of a desktop session that is not ours: nothing of it may
 # reach the programs under test.
@@ -36,62 +40,16 @@ _FOREIGN = ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_SCALE_FACTOR", "QT_SCREEN_
             "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GTK_MODULES")
 
 
-class SessionError(RuntimeError):
-    pass
-
-
-def die_with_parent():
-    """For a child process: ends it when the suite's process ends, however
-    that ends (a ctest timeout kills only the suite)."""
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-def end_processes(procs):
-    """Asks each process to end, then waits for each, killing what stays."""
-    procs = list(procs)
-    for proc in procs:
-        if proc.poll() is None:
-            proc.terminate()
-    for proc in procs:
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-
-
-def wait_until(condition, timeout, what, interval=0.02):
-    """Returns condition()'s first true value; fails after `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise SessionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-class XSession:
-    def __init__(self, window_manager=True, bus=True, screen="1280x1024x24"):
+class XSession(Session):
+    def __init__(self, window_manager=True, bus=True, screen=(1280, 1024)):
+        super().__init__()
         self.window_manager = window_manager
         self.bus = bus
         self.screen = screen
-        self.tmp = tempfile.mkdtemp(prefix="tracklore-session-")
         self.opened_file = os.path.join(self.tmp, "opened")
-        self.env = {}
-        self._procs = []  # (name, Popen), ended newest first
         self._extra_pids = []  # started for us by the bus, not our children
 
     # --- start and stop -----------------------------------------------------------
-    def start(self):
-        try:
-            self._start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
     def _start(self):
         env = {k: v for k, v in os.environ.items() if k not in _FOREIGN}
         for sub in ("runtime", "config", "bin", "cache"):
@@ -101,16 +59,8 @@ class XSession:
                    XDG_CONFIG_HOME=os.path.join(self.tmp, "config"),
                    XDG_CACHE_HOME=os.path.join(self.tmp, "cache"))
 
-        # The X server tells its display number on a pipe once it listens.
-        read_end, write_end = os.pipe()
-        self._spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
-                             "-nolisten", "tcp", "-noreset"], env, pass_fds=(write_end,))
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise SessionError("Xvfb did not start: " + self._log("Xvfb"))
-        env["DISPLAY"] = ":" + number
+        env["DISPLAY"], xvfb = start_xvfb(self.screen, env=env, log=self._log_path("Xvfb"))
+        self._procs.append(("Xvfb", xvfb))
 
         if self.bus:
             self._start_bus(env)
@@ -145,7 +95,7 @@ class XSession:
         with os.fdopen(read_end) as pipe:
             address = pipe.readline().strip()
         if not address:
-            raise SessionError("the session bus did not start: " + self._log("dbus-daemon"))
+            raise HarnessError("the session bus did not start: " + self._log("dbus-daemon"))
         env["DBUS_SESSION_BUS_ADDRESS"] = address
         subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                         "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, check=True,
@@ -158,21 +108,6 @@ class XSession:
                                capture_output=True, text=True).stdout
         self._extra_pids += [int(w) for w in reply.split() if w.isdigit()]
 
-    def _spawn(self, name, argv, env, **kw):
-        log = open(os.path.join(self.tmp, name + ".log"), "wb")
-        proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, preexec_fn=die_with_parent, **kw)
-        log.close()
-        self._procs.append((name, proc))
-        return proc
-
-    def _log(self, name):
-        try:
-            with open(os.path.join(self.tmp, name + ".log"), errors="replace") as f:
-                return f.read()[-2000:]
-        except OSError:
-            return ""
-
     def stop(self):
         if getattr(self, "x", None):
             self.x.close()
@@ -183,9 +118,7 @@ class XSession:
             except ProcessLookupError:
                 pass
         self._extra_pids = []
-        end_processes(proc for _, proc in reversed(self._procs))
-        self._procs = []
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        super().stop()
 
     # --- the stand-in browser -------------------------------------------------------
     def forget_opened(self):
@@ -201,18 +134,13 @@ class XSession:
             return []
 
 
-# Modifier names as key names take them ("ctrl+a", "shift+Tab").
-_MODIFIERS = {"ctrl": "Control_L", "control": "Control_L", "shift": "Shift_L",
-              "alt": "Alt_L", "super": "Super_L"}
-
-
 class XInput:
     """Real input through XTEST, and the window's X properties."""
 
     def __init__(self, name):
         self.d = xdisplay.Display(name)
         if not self.d.has_extension("XTEST"):
-            raise SessionError("the X server has no XTEST")
+            raise HarnessError("the X server has no XTEST")
         self.root = self.d.screen().root
         info = self.d.display.info
         first, count = info.min_keycode, info.max_keycode - info.min_keycode + 1
@@ -261,7 +189,7 @@ class XInput:
         if sym in self._keys:
             return (*self._keys[sym], False)
         if not self._spare:
-            raise SessionError("no spare keycode for a character the keyboard map lacks")
+            raise HarnessError("no spare keycode for a character the keyboard map lacks")
         code = self._spare[self._spare_used % len(self._spare)]
         self._spare_used += 1
         self.d.change_keyboard_mapping(code, [(sym, sym)])
@@ -270,15 +198,15 @@ class XInput:
 
     def press(self, *names):
         """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4"."""
-        for name in names:
-            *mods, key = name.split("+") if len(name) > 1 else [name]
-            held = [self._keys[self.keysym(_MODIFIERS[m.lower()])][0] for m in mods]
-            sym = XK.string_to_keysym(key) or (self.char_keysym(key) if len(key) == 1 else 0)
+        for key in parse_keys(names):
+            held = [self._keys[self.keysym(MODIFIERS[m].keysym)][0] for m in key.modifiers]
+            sym = XK.string_to_keysym(key.key) or \
+                (self.char_keysym(key.key) if len(key.key) == 1 else 0)
             if not sym:
-                raise ValueError(f"no such key: {name!r}")
+                raise ValueError(f"no such key: {key.key!r}")
             code, shift, _ = self.key_code(sym)
-            if shift and "shift" not in (m.lower() for m in mods):
-                held.append(self._keys[self.keysym("Shift_L")][0])
+            if shift and not key.held("shift"):
+                held.append(self._keys[self.keysym(MODIFIERS["shift"].keysym)][0])
             self._chord(held, code)
         self.d.sync()
 
@@ -344,22 +272,18 @@ class XInput:
         message = event.ClientMessage(window=self._sync_window,
                                       client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
                                       data=(32, [0, 0, 0, 0, 0]))
-        deadline = time.monotonic() + timeout
-        # Asked again now and then: one sent while the window manager is
-        # still starting up is lost.
-        while True:
-            self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
-                                 X.SubstructureNotifyMask)
-            self.d.sync()
-            try:
-                wait_until(lambda: self._sync_window.get_full_property(extents,
-                                                                       X.AnyPropertyType),
-                           min(1.0, max(deadline - time.monotonic(), 0.01)),
-                           "the window manager to catch up", interval=0.005)
-                return
-            except SessionError:
-                if time.monotonic() > deadline:
-                    raise
+        asked = [None]
+
+        def answered():
+            # Asked again each second: one sent while the window manager is
+            # still starting up is lost.
+            if asked[0] is None or time.monotonic() - asked[0] >= 1.0:
+                self.root.send_event(message, event_mask=X.SubstructureRedirectMask |
+                                     X.SubstructureNotifyMask)
+                self.d.sync()
+                asked[0] = time.monotonic()
+            return self._sync_window.get_full_property(extents, X.AnyPropertyType)
+        wait_until(answered, timeout, "the window manager to catch up", interval=0.005)
 
     def to_root(self, window, x, y):
         where = self.root.translate_coords(self.d.create_resource_object("window", window), x, y)

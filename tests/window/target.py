@@ -15,9 +15,8 @@ import json
 import os
 import re
 import subprocess
-import time
 
-from session import SessionError, die_with_parent, wait_until
+from harness import HarnessError, Process, Timeout, read_tail, wait_until, wait_until_equal
 
 COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
 
@@ -183,10 +182,16 @@ class Target:
         raise NotImplementedError
 
     def field_text(self):
-        raise NotImplementedError
+        self.settle()
+        return self._text("Edit1")
 
     def result_text(self):
         """The result area's text as it stands, lines joined by "\\n"."""
+        self.settle()
+        return self._text("Memo1")
+
+    def _text(self, control):
+        """A control's text, read at once: field_text and result_text settle first."""
         raise NotImplementedError
 
     def result_lines(self):
@@ -213,7 +218,7 @@ class Target:
         try:
             found = wait_until(self.session.opened, timeout * self.slowness,
                                "the link's address")
-        except SessionError:
+        except Timeout:
             return None
         return found[-1]
 
@@ -230,20 +235,7 @@ class Target:
         """Settles, then waits until read() gives `expected`; fails with what
         it gave last."""
         self.settle()
-        deadline = time.monotonic() + timeout * self.slowness
-        while True:
-            got = read()
-            if got == expected:
-                return got
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what}:\n  expected {_short(expected)}\n"
-                                     f"  got      {_short(got)}")
-            time.sleep(0.02)
-
-
-def _short(value, limit=400):
-    text = repr(value)
-    return text if len(text) <= limit else text[:limit] + f"... ({len(text)} characters)"
+        return wait_until_equal(read, expected, timeout * self.slowness, what)
 
 
 class DesktopTarget(Target):
@@ -260,11 +252,8 @@ class DesktopTarget(Target):
         return self.proc is not None and self.proc.poll() is None
 
     def close(self):
-        if self.x.active_window() != self.window:
-            self.x.activate(self.window)
-            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
-                       "the window to be active")
-        self.x.press("alt+F4")
+        self._activate()
+        self.press("alt+F4")
         try:
             return self.proc.wait(timeout=60 * self.slowness)
         except subprocess.TimeoutExpired:
@@ -272,14 +261,16 @@ class DesktopTarget(Target):
         finally:
             self._ended()
 
+    def _activate(self):
+        """Makes the window the one keys go to, as a click on its title would."""
+        if self.x.active_window() != self.window:
+            self.x.activate(self.window)
+            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
+                       "the window to be active")
+
     def kill(self):
         if self.alive():
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=30 * self.slowness)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+            self.proc.end(timeout=30 * self.slowness)
         if self.proc is not None:
             self._ended()
 
@@ -301,29 +292,33 @@ class DesktopTarget(Target):
             self._arrived(before, char)
 
     def paste(self, text):
-        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                  env=self.session.env, stdin=subprocess.PIPE,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  preexec_fn=die_with_parent)
+        holder = Process(self._clipboard_holder, env=self.session.env, stdin=subprocess.PIPE)
         try:
             holder.stdin.write(text.encode("utf-8"))
             holder.stdin.close()
-            clipboard = self.x.atom("CLIPBOARD")
-            wait_until(lambda: self.x.d.get_selection_owner(clipboard) != 0, 10,
-                       "the text on the clipboard")
+            wait_until(lambda: self._on_clipboard(text), 10, "the text on the clipboard")
             before = self.field_text()
             self.click("Edit1", button=3)
-            wait_until(self._menu_open, 10 * self.slowness, "the context menu")
+            self._wait_for_menu()
             # Where the menu draws Paste is known to neither: Qt 6.4 leaves
             # its popup menus out of the accessible tree, and no other process
             # can read Wine's menu items. Its mnemonic picks it; the menu
             # holds the keyboard while it is open, so no key reaches Edit1.
-            self.x.press("p")
+            self.press("p")
             wait_until(lambda: self.field_text() != before, 20 * self.slowness,
                        "the paste to reach Edit1")
         finally:
-            holder.kill()
-            holder.wait()
+            holder.end()
+
+    # A program that offers the clipboard's text until it is ended.
+    _clipboard_holder = ("xclip", "-quiet", "-selection", "clipboard", "-i")
+
+    def _on_clipboard(self, text):
+        """Whether the clipboard offers the holder's text."""
+        return self.x.d.get_selection_owner(self.x.atom("CLIPBOARD")) != 0
+
+    def _wait_for_menu(self):
+        wait_until(self._menu_open, 10 * self.slowness, "the context menu")
 
     def _menu_open(self):
         """Whether the program's context menu is up."""
@@ -336,11 +331,7 @@ class DesktopTarget(Target):
             for line in f:
                 if line.startswith("VmRSS:"):
                     return int(line.split()[1])
-        raise SessionError("no VmRSS")
+        raise HarnessError("no VmRSS")
 
     def log(self):
-        try:
-            with open(self._log_path, errors="replace") as f:
-                return f.read()[-4000:]
-        except (OSError, TypeError):
-            return ""
+        return read_tail(self._log_path)

@@ -83,14 +83,6 @@ def test_title_and_app_id_name_the_window_and_its_desktop_file(window):
         "compositor finds its icon and name"
 
 
-def _offered(window, *selection):
-    """What another program pastes now: the clipboard's text, or with
-    "--primary" the primary selection's."""
-    done = subprocess.run(["wl-paste", "--no-newline", *selection], env=window.session.env,
-                          capture_output=True, timeout=30)
-    return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
-
-
 def test_other_programs_paste_what_Edit1_last_selected_and_copied(window):
     """Edit1's selections go to the primary selection and Ctrl+C to the
     clipboard; the program frees each one's data once replaced, or once
@@ -100,20 +92,20 @@ def test_other_programs_paste_what_Edit1_last_selected_and_copied(window):
         window.press("ctrl+a")
         window.type_text(model)
         window.press("ctrl+a")
-        window.eventually(lambda: _offered(window, "--primary"), model,
+        window.eventually(lambda: window.session.pasted(primary=True), model,
                           f"the primary selection after selecting {model!r}")
     subprocess.run(["wl-copy", "--primary", "taken over"], env=window.session.env, timeout=30,
                    check=True)
-    window.eventually(lambda: _offered(window, "--primary"), "taken over",
+    window.eventually(lambda: window.session.pasted(primary=True), "taken over",
                       "the primary selection another program took")
     window.press("ctrl+a")
     window.type_text("wd10eads")
     window.press("ctrl+a")
-    window.eventually(lambda: _offered(window, "--primary"), "wd10eads",
+    window.eventually(lambda: window.session.pasted(primary=True), "wd10eads",
                       "the primary selection Edit1 took back")
     for text in ("wd10eads", "ST380011A"):
         window.press("ctrl+a")
         window.type_text(text)
         window.press("ctrl+a", "ctrl+c")
-        window.eventually(lambda: _offered(window), text, f"the clipboard after copying {text!r}")
+        window.eventually(window.session.pasted, text, f"the clipboard after copying {text!r}")
     assert window.proc.poll() is None, "the program is still running"

@@ -12,7 +12,6 @@ a fixed size.
 
 import glob
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -20,8 +19,9 @@ from collections import Counter
 
 import pytest
 
+from harness import Process, Session, wait_until
 from qt_target import QtTarget
-from session import SessionError, die_with_parent, wait_until
+from wayland_session import wayland_messages
 
 # weston's desktop under the window: one plain colour, no panel, so that the
 # window is what differs from it; and no animation, so that a screenshot
@@ -41,11 +41,12 @@ focus-animation=none
 OUTPUT = (1024, 768)
 
 
-class Weston:
+class Weston(Session):
     """A headless weston drawing with pixman, in a folder of its own."""
 
-    def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="tracklore-weston-")
+    prefix = "tracklore-weston-"
+
+    def _start(self):
         self.runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime, 0o700)
         with open(os.path.join(self.tmp, "weston.ini"), "w") as f:
@@ -55,23 +56,13 @@ class Weston:
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="wayland-tracklore",
                         # No session bus, and none started for us.
                         DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
-        self.log_path = os.path.join(self.tmp, "weston.log")
-        with open(self.log_path, "wb") as log:
-            self.proc = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
-                 f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
-                 f"--socket={self.env['WAYLAND_DISPLAY']}",
-                 f"--config={os.path.join(self.tmp, 'weston.ini')}"],
-                env=self.env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                preexec_fn=die_with_parent)
+        weston = self._spawn("weston", [
+            "weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+            f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
+            f"--socket={self.env['WAYLAND_DISPLAY']}",
+            f"--config={os.path.join(self.tmp, 'weston.ini')}"], self.env)
         socket = os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])
-        wait_until(lambda: self._running() and os.path.exists(socket), 30, "weston's socket")
-
-    def _running(self):
-        if self.proc.poll() is not None:
-            with open(self.log_path, errors="replace") as f:
-                raise SessionError(f"weston ended ({self.proc.returncode}):\n{f.read()[-3000:]}")
-        return True
+        wait_until(lambda: os.path.exists(socket), 30, "weston's socket", watch=weston)
 
     def screenshot(self):
         """weston's whole output: (width, height, RGB bytes)."""
@@ -84,41 +75,38 @@ class Weston:
                              capture_output=True).stdout
         return OUTPUT[0], OUTPUT[1], raw
 
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait(10)
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
 
 class Program:
     """The Qt program in weston, printing the Wayland requests it sends."""
 
     def __init__(self, weston):
-        self.log_path = os.path.join(weston.tmp, "program.log")
         env = dict(weston.env, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="1")
-        with open(self.log_path, "wb") as log:
-            self.proc = subprocess.Popen([QtTarget.program], env=env, stdin=subprocess.DEVNULL,
-                                         stdout=log, stderr=subprocess.STDOUT,
-                                         preexec_fn=die_with_parent)
+        self.proc = Process([QtTarget.program], name="the program",
+                            log=os.path.join(weston.tmp, "program.log"), env=env)
         # Shown: the compositor's first configure answered and a frame committed.
-        # (libwayland writes an object as interface@N, from 1.23 on interface#N.)
-        wait_until(lambda: re.search(r"ack_configure\(.*wl_surface[@#]\d+\.commit\(\)",
-                                     self.log(), re.S), 30, "the program's first frame")
+        wait_until(self._shown, 30, "the program's first frame", watch=self.proc)
+
+    def _shown(self):
+        sent = self.sent()
+        acked = next((i for i, r in enumerate(sent) if r.startswith("xdg_surface.ack_configure(")),
+                     None)
+        return acked is not None and "wl_surface.commit()" in sent[acked + 1:]
 
     def log(self):
+        return self.proc.output(limit=None)
+
+    def sent(self):
+        """Every request the program has sent, as wayland_messages gives them."""
         if self.proc.poll() is not None:
-            raise SessionError(f"the program ended ({self.proc.returncode})")
-        with open(self.log_path, errors="replace") as f:
-            return f.read()
+            raise AssertionError(f"the program ended ({self.proc.returncode}):\n{self.log()}")
+        return wayland_messages(self.log())
 
     def requests(self, name):
         """The arguments of every request `name` (e.g. "xdg_toplevel.set_min_size")."""
-        interface, request = name.split(".")
-        return re.findall(rf" -> {interface}[@#]\d+\.{request}\(([^)]*)\)", self.log())
+        return [r[len(name) + 1:-1] for r in self.sent() if r.startswith(name + "(")]
 
     def stop(self):
-        self.proc.kill()
-        self.proc.wait()
+        self.proc.end()
 
 
 def _size(arguments):
@@ -144,7 +132,7 @@ def weston():
         pytest.skip(f"{', '.join(missing)} not installed (./dev test installs them)")
     if not QtTarget.program or not os.access(QtTarget.program, os.X_OK):
         pytest.skip(f"the Qt program is not built ({QtTarget.program})")
-    w = Weston()
+    w = Weston().start()
     yield w
     w.stop()
 
@@ -164,7 +152,7 @@ def test_weston_compositor_is_told_the_whole_window_is_fixed_and_never_to_maximi
     minimum = [_size(a) for a in program.requests("xdg_toplevel.set_min_size")]
     maximum = [_size(a) for a in program.requests("xdg_toplevel.set_max_size")]
     geometry = [_size(a) for a in program.requests("xdg_surface.set_window_geometry")]
-    assert minimum and maximum and geometry, program.log()[-3000:]
+    assert minimum and maximum and geometry, program.proc.output(3000)
     assert minimum[-1] == maximum[-1] == geometry[-1], \
         "the fixed size the compositor is told is the window's"
     assert geometry[-1][0] == client["width"], "no frame at the sides of the form"

@@ -18,16 +18,15 @@ its bus once per process.
 import glob
 import json
 import os
+import re
 import select
-import shutil
 import socket
 import struct
 import subprocess
-import tempfile
 
 from Xlib import XK
 
-from session import SessionError, die_with_parent, end_processes, wait_until
+from harness import MODIFIERS, HarnessError, Session, parse_keys, wait_until
 
 XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 
@@ -43,9 +42,6 @@ input type:keyboard repeat_rate 0
 bindsym Mod1+F4 kill
 """
 
-# XKB's real modifiers as key names take them ("ctrl+a"): the masks the
-# keyboard sends as held.
-_MODIFIERS = {"shift": 1, "ctrl": 4, "control": 4, "alt": 8, "super": 64}
 # The keyboard's keymap gives each key one symbol, whatever the modifiers;
 # where a real keyboard's key gives another symbol with Shift, that one is
 # sent, as the keyboard would: Shift+Tab is ISO_Left_Tab, which Qt reads as
@@ -76,28 +72,32 @@ def _keymap(symbols):
         "};\n\0"])
 
 
-class SwaySession:
+def wayland_messages(log, sent=True):
+    """The requests a client sent (or with sent=False the events it got),
+    read from what it printed with WAYLAND_DEBUG set, as
+    "interface.request(arguments)" with object numbers left out."""
+    arrow = "-> " if sent else ""
+    # libwayland 1.23 (Debian 13) names the queue and writes objects as
+    # interface#N, where 1.21 (Debian 12) writes interface@N.
+    return [re.sub(r"[@#]\d+", "", m.group(1))
+            for m in re.finditer(rf"^\[[\d. ]+\]\s+(?:\{{[^}}]*\}}\s+)?{arrow}(\w+[@#]\d+\..*)$",
+                                 log, re.M)]
+
+
+class SwaySession(Session):
+    prefix = "tracklore-sway-"
+
     def __init__(self, x_session, input_tool, screen=(1280, 1024)):
+        super().__init__()
         self.x_session = x_session
         self.input_tool = input_tool
         self.screen = screen
-        self.tmp = tempfile.mkdtemp(prefix="tracklore-sway-")
         self.x = None  # no X server: input goes through self.press, self.click_at
-        self.env = {}
-        self._procs = []  # (name, Popen), ended newest first
         self._input = None
         self._symbols = []  # the keymap's, in keycode order
         self._keymaps = 0
 
     # --- start and stop -----------------------------------------------------------
-    def start(self):
-        try:
-            self._start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
     def _start(self):
         as_root = os.geteuid() == 0
         # sway's own folder, its user's alone; the folders above it must
@@ -123,12 +123,10 @@ class SwaySession:
         sway = self._spawn("sway", [*drop, "sway", "--config", config], sway_env)
 
         def ready():
-            if sway.poll() is not None:
-                raise SessionError(f"sway ended ({sway.returncode}): {self._log('sway')}")
             sockets = glob.glob(os.path.join(sway_dir, "wayland-*[0-9]"))
             ipc = glob.glob(os.path.join(sway_dir, "sway-ipc.*.sock"))
             return (sockets[0], ipc[0]) if sockets and ipc else None
-        display, self.ipc_path = wait_until(ready, 30, "sway's sockets")
+        display, self.ipc_path = wait_until(ready, 30, "sway's sockets", watch=sway)
         wait_until(lambda: self.ipc(3), 30, "sway to answer on its socket")  # GET_OUTPUTS
 
         self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
@@ -144,28 +142,10 @@ class SwaySession:
         seats = self.ipc(101)  # GET_SEATS
         return any(d.get("type") == kind for s in seats for d in s.get("devices", []))
 
-    def _spawn(self, name, argv, env, **kw):
-        log = open(os.path.join(self.tmp, name + ".log"), "wb")
-        kw.setdefault("stdin", subprocess.DEVNULL)
-        kw.setdefault("stdout", log)
-        proc = subprocess.Popen(argv, env=env, stderr=log, preexec_fn=die_with_parent, **kw)
-        log.close()
-        self._procs.append((name, proc))
-        return proc
-
-    def _log(self, name):
-        try:
-            with open(os.path.join(self.tmp, name + ".log"), errors="replace") as f:
-                return f.read()[-2000:]
-        except OSError:
-            return ""
-
     def stop(self):
         if self._input and self._input.poll() is None:
             self._input.stdin.close()
-        end_processes(proc for _, proc in reversed(self._procs))
-        self._procs = []
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        super().stop()
 
     # --- the stand-in browser, the X session's -------------------------------------
     def forget_opened(self):
@@ -173,6 +153,14 @@ class SwaySession:
 
     def opened(self):
         return self.x_session.opened()
+
+    # --- the clipboard -------------------------------------------------------------
+    def pasted(self, primary=False):
+        """What another program pastes now: the clipboard's text, or the
+        primary selection's; None when nothing offers one."""
+        done = subprocess.run(["wl-paste", "--no-newline", *(["--primary"] if primary else [])],
+                              env=self.env, capture_output=True, timeout=30)
+        return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
 
     # --- sway's IPC -------------------------------------------------------------------
     def ipc(self, kind, payload=""):
@@ -190,7 +178,7 @@ class SwaySession:
         """A sway command, as swaymsg sends it; fails unless sway did it."""
         for result in self.ipc(0, text):
             if not result.get("success"):
-                raise SessionError(f"sway refused {text!r}: {result.get('error')}")
+                raise HarnessError(f"sway refused {text!r}: {result.get('error')}")
 
     def view(self, pid):
         """sway's node of the window of process `pid`, or None."""
@@ -205,15 +193,13 @@ class SwaySession:
         """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4";
         returns once sway has handled them all."""
         commands = []
-        for name in names:
-            *mods, key = name.split("+") if len(name) > 1 else [name]
-            mask = sum(_MODIFIERS[m.lower()] for m in mods)
-            if mask & _MODIFIERS["shift"]:
-                key = _SHIFTED.get(key, key)
-            if len(key) == 1:
-                symbol = _char_symbol(key)
-            elif XK.string_to_keysym(key):
-                symbol = key
+        for key in parse_keys(names):
+            mask = sum(MODIFIERS[m].xkb_mask for m in key.modifiers)
+            name = _SHIFTED.get(key.key, key.key) if key.held("shift") else key.key
+            if len(name) == 1:
+                symbol = _char_symbol(name)
+            elif XK.string_to_keysym(name):
+                symbol = name
             else:
                 raise ValueError(f"no such key: {name!r}")
             self._add_symbols([symbol])
@@ -251,16 +237,16 @@ class SwaySession:
             self._input.stdin.write("".join(c + "\n" for c in commands))
             self._input.stdin.flush()
         except BrokenPipeError:
-            raise SessionError(f"the input tool ended: {self._log('input')}") from None
+            raise HarnessError(f"the input tool ended: {self._log('input')}") from None
         if commands[-1] != "sync":
             return
         # It answers one line per sync, so nothing waits in the pipe's
         # buffer when select looks.
         if not select.select([self._input.stdout], [], [], 30)[0]:
-            raise SessionError(f"the input tool did not answer {commands!r} in 30 s")
+            raise HarnessError(f"the input tool did not answer {commands!r} in 30 s")
         line = self._input.stdout.readline().strip()
         if line != "ok":
-            raise SessionError(f"the input tool did not take {commands!r} ({line!r}): "
+            raise HarnessError(f"the input tool did not take {commands!r} ({line!r}): "
                                f"{self._log('input')}")
 
 
@@ -274,6 +260,6 @@ def _read(s, n):
     while len(data) < n:
         chunk = s.recv(n - len(data))
         if not chunk:
-            raise SessionError("sway closed its IPC socket")
+            raise HarnessError("sway closed its IPC socket")
         data += chunk
     return data

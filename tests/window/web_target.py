@@ -15,7 +15,7 @@ back are in device pixels, as the window's are at that dpi.
 import os
 import sys
 
-from session import SessionError, wait_until
+from harness import HarnessError as SessionError, wait_until
 from target import Target, centre
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))

@@ -9,6 +9,8 @@ import selectors
 import subprocess
 import time
 
+from harness import Process, end_processes
+
 
 class ProbeError(RuntimeError):
     pass
@@ -16,9 +18,8 @@ class ProbeError(RuntimeError):
 
 class Probe:
     def __init__(self, launcher, probe_exe, env):
-        self._process = subprocess.Popen([*launcher, str(probe_exe)], env=env,
-                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL)
+        self._process = Process([*launcher, str(probe_exe)], name="the window probe", env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self._buffer = b""
 
     def ask(self, request, timeout=30):
@@ -52,9 +53,6 @@ class Probe:
                 self._process.stdin.close()
             except BrokenPipeError:
                 pass
-            try:
-                self._process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
+            # The end of its input ends it.
+            end_processes([self._process], terminate=False)
         self._process.stdout.close()

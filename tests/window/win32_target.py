@@ -17,7 +17,6 @@ dpi gets a Wine prefix of its own, made once per session (wine_prefix.py).
 
 import os
 import selectors
-import subprocess
 import time
 
 from Xlib import X
@@ -25,7 +24,7 @@ from Xlib import display as xdisplay
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
-from session import SessionError, wait_until
+from harness import HarnessError, Process, wait_until
 from target import DesktopTarget
 from win32_probe import Probe
 from wine_prefix import WinePrefixes, find_launcher
@@ -79,7 +78,7 @@ class _Pinger:
                         return
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise SessionError(f"the window did not answer a ping in {timeout} s")
+                    raise HarnessError(f"the window did not answer a ping in {timeout} s")
                 selector.select(left)
 
     def close(self):
@@ -168,18 +167,11 @@ class Win32Target(DesktopTarget):
     def _launch(self, program, caption):
         """Starts a program in the prefix: its process and its window."""
         log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
-        with open(log_path, "wb") as log:
-            proc = subprocess.Popen([*self.launcher, program], env=self._prefix.env,
-                                    stdin=subprocess.DEVNULL, stdout=log,
-                                    stderr=subprocess.STDOUT)
-
-        def window():
-            if proc.poll() is not None:
-                with open(log_path, errors="replace") as printed:
-                    raise SessionError(f"{program} ended ({proc.returncode}) before its "
-                                       f"window came up:\n{printed.read()[-4000:]}")
-            return self.x.find_window(proc.pid, caption)
-        return proc, wait_until(window, self.start_timeout, f"the window of {program}"), log_path
+        proc = Process([*self.launcher, program], name=program, log=log_path,
+                       env=self._prefix.env)
+        window = wait_until(lambda: self.x.find_window(proc.pid, caption), self.start_timeout,
+                            f"the window of {program}", watch=proc)
+        return proc, window, log_path
 
     def start(self):
         if not Win32Target._warmed_up:
@@ -199,8 +191,7 @@ class Win32Target(DesktopTarget):
         self._pinger = _Pinger(self.session.env["DISPLAY"])
         # The window manager activates the new window; the program then puts
         # the focus on its first control, and only then do keys land.
-        wait_until(lambda: self.alive() and self.focused(), self.start_timeout,
-                   "the focus in the window")
+        wait_until(self.focused, self.start_timeout, "the focus in the window", watch=self.proc)
         return self
 
     def _ended(self):
@@ -267,9 +258,9 @@ class Win32Target(DesktopTarget):
         self._pinger.round_trip(self.window, 60 * self.slowness)
         state = self._prefix.probe.ask("state", timeout=150 * self.slowness)
         if not state.get("found"):
-            raise SessionError("the probe finds no Tracklore window")
+            raise HarnessError("the probe finds no Tracklore window")
         if not state.get("settled"):
-            raise SessionError("the program did not come to rest within 120 s")
+            raise HarnessError("the program did not come to rest within 120 s")
         return state
 
     def settle(self):
@@ -329,11 +320,10 @@ class Win32Target(DesktopTarget):
         bare window, started once."""
         if "icon" not in self._default_icon:
             if not self.bare_window or not os.path.isfile(self.bare_window):
-                raise SessionError(f"the bare window is not built ({self.bare_window})")
+                raise HarnessError(f"the bare window is not built ({self.bare_window})")
             proc, window, _ = self._launch(self.bare_window, "Bare window")
             try:
                 self._default_icon["icon"] = self.x.geometry(window)["icon"]
             finally:
-                proc.terminate()
-                proc.wait()
+                proc.end()
         return self._default_icon["icon"]
