@@ -3,9 +3,12 @@ made on first use and kept for the session, since making one (wineboot)
 costs far more than anything a test then does in it.
 
 Where a prefix was made beforehand (a machine image that keeps one), each
-dpi's prefix is a copy of it in hard links instead: Wine replaces a
-registry file by a new one rather than writing into it, so the copies
-share only what no one writes.
+dpi's prefix is a copy of it in hard links instead, but for its registry
+files, which are copied whole: wineserver writes a registry file that has
+other links into it in place (a new file and a rename only where it has
+one link), so every linked copy's server would save its registry,
+LogPixels and all, into every other copy, and a server starting in one
+of them could load another's dpi. The rest of a prefix no one writes into.
 
 The display's dpi under Wine is the prefix's LogPixels. Wine reads it when
 its wineserver starts, so it is set while the prefix is made, before the
@@ -76,6 +79,9 @@ class WinePrefixes:
         try:
             if self.template:
                 run("cp", "-al", "--", str(self.template), str(prefix), timeout=300)
+                for registry in prefix.glob("*.reg"):
+                    registry.unlink()
+                    shutil.copy2(Path(self.template) / registry.name, registry)
             else:
                 run(*self.launcher, "wineboot", "--init", timeout=300)
             if dpi != 96 or self.template:  # a new prefix has 96
