@@ -57,7 +57,8 @@ def test_works_with_the_server_stopped(browser, origin, native_lines):
 @pytest.fixture(scope="session")
 def second_site(source, artifacts):
     """The same sources built again with another website address."""
-    build = artifacts.parent / "second-build"
+    # One an engine: the engines' suites run side by side.
+    build = artifacts / "second-build"
     subprocess.run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
                     f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
                    check=True, capture_output=True)
