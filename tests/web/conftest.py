@@ -4,23 +4,17 @@ so `-k firefox` picks Firefox's. --engine keeps one engine only. The
 console of each engine is read after every test in it: any entry fails it.
 """
 
-import json
 import os
 import pathlib
-import subprocess
+import sys
 
 import pytest
 
 import engines
 import webpage
 
-# Before the page's scripts in every document: a policy violation goes
-# into the console, which each engine's own report of it may not reach.
-PRELOAD = """
-addEventListener('securitypolicyviolation', (event) => {
-  console.error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI}`);
-});
-"""
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "lib"))
+from host_tools import Tools  # noqa: E402
 
 
 def pytest_addoption(parser):
@@ -42,11 +36,18 @@ def pytest_generate_tests(metafunc):
 
 
 @pytest.fixture(scope="session")
-def layout(request):
+def tools(request):
+    try:
+        return Tools(decode_units=request.config.getoption("--decode-units"),
+                     layout_dump=request.config.getoption("--layout-dump"))
+    except FileNotFoundError as e:
+        pytest.fail(f"no host tool at {e}: build the core preset first")
+
+
+@pytest.fixture(scope="session")
+def layout(tools):
     """The form laid out at 96 dpi, one CSS pixel a pixel."""
-    out = subprocess.run([request.config.getoption("--layout-dump"), "96"], check=True,
-                         capture_output=True).stdout
-    return json.loads(out)
+    return tools.layout(96)
 
 
 @pytest.fixture(scope="session")
@@ -80,23 +81,9 @@ def artifacts(request):
 
 
 @pytest.fixture(scope="session")
-def native_lines(request):
+def native_lines(tools):
     """The native core's lines, in code units, for many models in one run."""
-    tool = request.config.getoption("--decode-units")
-    if not os.access(tool, os.X_OK):
-        pytest.fail(f"no host decode_units at {tool}: build the core preset first")
-
-    def run(models):
-        text = "".join(" ".join(f"{u:x}" for u in model) + "\n" for model in models)
-        out = subprocess.run([tool], input=text, capture_output=True, text=True, check=True)
-        rows = iter(out.stdout.splitlines())
-        results = []
-        for _ in models:
-            count = int(next(rows))
-            results.append([[int(u, 16) for u in next(rows).split()] for _ in range(count)])
-        return results
-
-    return run
+    return tools.units
 
 
 @pytest.fixture(scope="session")
@@ -113,8 +100,7 @@ def browser(engine_name, tmp_path_factory):
     why = engines.missing(engine_name)
     if why:
         pytest.skip(why)
-    engine = engines.start(engine_name, str(tmp_path_factory.mktemp(f"{engine_name}-profile")),
-                           preload=PRELOAD)
+    engine = engines.start(engine_name, str(tmp_path_factory.mktemp(f"{engine_name}-profile")))
     yield engine
     engine.quit()
 

@@ -3,7 +3,7 @@
 - Chromium (Debian's chromium), through Selenium and chromium-driver, keys
   and clicks as DevTools input events;
 - Firefox ESR (firefox-esr), through its own WebDriver BiDi (Debian has no
-  geckodriver), keys and clicks as BiDi input actions;
+  geckodriver; the client is bidi.py), keys and clicks as BiDi input actions;
 - WebKit (WebKitGTK), through webkit2gtk-driver's WebKitWebDriver driving our
   own small WebKitGTK browser (webkit_browser.py) on an X display, keys and
   clicks as WebDriver actions.
@@ -17,15 +17,14 @@ since the last call, errors and warnings alike, as text.
 
 import base64
 import ctypes
-import itertools
 import json
 import os
-import queue
 import signal
 import socket
 import subprocess
-import threading
 import time
+
+import bidi
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -35,6 +34,19 @@ WEBKIT_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webki
 XVFB = "/usr/bin/Xvfb"
 
 NAMES = ("chromium", "firefox", "webkit")
+
+# Before the page's scripts in every document: a policy violation goes into
+# the console, which each engine's own report of it may not reach.
+PRELOAD = """
+addEventListener('securitypolicyviolation', (event) => {
+  console.error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI}`);
+});
+"""
+
+# What an engine's automation may be unable to do, the keys of its `cannot`.
+INPUT_METHOD = "input method"  # compose, then commit (ime_commit)
+VIRTUAL_KEYBOARD = "virtual keyboard"  # a key with keyCode 229 (virtual_key)
+ACCESSIBILITY_TREE = "accessibility tree"  # the tree a screen reader reads (accessibility_tree)
 
 
 def wait_for(condition, what, timeout=20.0):
@@ -89,12 +101,21 @@ def missing(name):
     return None
 
 
-def start(name, profile, preload="", display=None, scale=1):
+def start(name, profile, preload=PRELOAD, display=None, scale=1):
     """An engine by name, started with its own profile folder. `preload` runs
     in every document before the page's scripts. WebKit draws on `display`,
     or on an X server of its own."""
-    cls = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[name]
-    return cls(profile, preload, display, scale)
+    return ENGINES[name](profile, preload, display, scale)
+
+
+def _end(proc):
+    """Ends a child that a polite request did not end within 30 s."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
 
 
 # --- Key names ---------------------------------------------------------------
@@ -151,8 +172,39 @@ def _webdriver_text_actions(text):
     return actions
 
 
+class WebDriverInput:
+    """Keys and clicks as WebDriver input actions, which Firefox's BiDi and
+    WebKitWebDriver take alike; each engine sends one source's actions
+    (_perform) over its own transport."""
+
+    def _perform(self, source):
+        raise NotImplementedError
+
+    def _actions(self, actions, kind="key"):
+        source = {"type": kind, "id": kind, "actions": actions}
+        if kind == "pointer":
+            source["parameters"] = {"pointerType": "mouse"}
+        self._perform(source)
+
+    def press(self, *names):
+        self._actions(_webdriver_key_actions(names))
+
+    def type_text(self, text):
+        self._actions(_webdriver_text_actions(text))
+
+    def click_at(self, x, y, button=1):
+        which = {1: 0, 2: 1, 3: 2}[button]
+        self._actions([{"type": "pointerMove", "x": int(round(x)), "y": int(round(y)),
+                        "origin": "viewport"},
+                       {"type": "pointerDown", "button": which},
+                       {"type": "pointerUp", "button": which}], kind="pointer")
+
+
 class Engine:
     name = "?"
+    # What this engine's automation cannot do (INPUT_METHOD, VIRTUAL_KEYBOARD,
+    # ACCESSIBILITY_TREE) -> why; the one table of it for every suite.
+    cannot = {}
     # Whether what a preload script writes to the console shows there.
     console_shows_preload = True
 
@@ -214,6 +266,11 @@ class Engine:
 
     def virtual_key(self, text):
         """A virtual keyboard's key: keydown says 229, the text comes after."""
+        raise NotImplementedError
+
+    def accessibility_tree(self):
+        """Element id -> (role, name, description) as a screen reader finds
+        the page's elements."""
         raise NotImplementedError
 
     def insert_text(self, text):
@@ -349,6 +406,20 @@ class Chromium(SeleniumEngine):
     def cdp(self, command, params=None):
         return self.driver.execute_cdp_cmd(command, params or {})
 
+    def accessibility_tree(self):
+        self.cdp("Accessibility.enable")
+        found = {}
+        for node in self.cdp("Accessibility.getFullAXTree")["nodes"]:
+            if node.get("ignored") or "backendDOMNodeId" not in node:
+                continue
+            attributes = self.cdp("DOM.describeNode", {
+                "backendNodeId": node["backendDOMNodeId"]})["node"].get("attributes", [])
+            element_id = dict(zip(attributes[::2], attributes[1::2])).get("id")
+            if element_id:
+                found[element_id] = tuple(node.get(k, {}).get("value")
+                                          for k in ("role", "name", "description"))
+        return found
+
     def _key(self, kind, modifiers, key, code, virtual_key, text=""):
         event = {"type": kind, "modifiers": modifiers, "key": key, "code": code,
                  "windowsVirtualKeyCode": virtual_key, "nativeVirtualKeyCode": virtual_key}
@@ -463,54 +534,16 @@ FIREFOX_PREFS = {
 }
 
 
-class BiDiError(RuntimeError):
-    pass
-
-
-def _bidi_value(value):
-    """A Python value as a BiDi LocalValue."""
-    if value is None:
-        return {"type": "null"}
-    if isinstance(value, bool):
-        return {"type": "boolean", "value": value}
-    if isinstance(value, (int, float)):
-        return {"type": "number", "value": value}
-    if isinstance(value, str):
-        return {"type": "string", "value": value}
-    if isinstance(value, (list, tuple)):
-        return {"type": "array", "value": [_bidi_value(v) for v in value]}
-    if isinstance(value, dict):
-        return {"type": "object", "value": [[k, _bidi_value(v)] for k, v in value.items()]}
-    raise TypeError(f"no BiDi value for {value!r}")
-
-
-def _python_value(remote):
-    """A BiDi RemoteValue as a Python value."""
-    kind = remote["type"]
-    if kind in ("undefined", "null"):
-        return None
-    if kind in ("string", "boolean"):
-        return remote["value"]
-    if kind == "number":
-        value = remote["value"]
-        if isinstance(value, str):  # NaN, -0, Infinity
-            return float(value.replace("Infinity", "inf"))
-        return value
-    if kind in ("array", "set"):
-        return [_python_value(v) for v in remote.get("value", [])]
-    if kind == "object":
-        return {(k if isinstance(k, str) else _python_value(k)): _python_value(v)
-                for k, v in remote.get("value", [])}
-    return {"type": kind}
-
-
-class Firefox(Engine):
+class Firefox(WebDriverInput, Engine):
     name = "firefox"
+    cannot = {
+        INPUT_METHOD: "Firefox's WebDriver BiDi has no input method to compose with",
+        VIRTUAL_KEYBOARD: "Firefox's WebDriver BiDi sends no keyCode 229",
+        ACCESSIBILITY_TREE: "Firefox's WebDriver BiDi hands out no accessibility tree",
+    }
 
     def __init__(self, profile, preload, display, scale):
         super().__init__(profile, preload, display, scale)
-        import websocket
-
         with open(os.path.join(profile, "user.js"), "w") as f:
             for key, value in FIREFOX_PREFS.items():
                 f.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
@@ -525,71 +558,25 @@ class Firefox(Engine):
         self._read = 0
         wait_for(lambda: b"WebDriver BiDi listening" in self._output_bytes(),
                  "Firefox's WebDriver BiDi to listen", 60)
-        self.ws = websocket.create_connection(f"ws://127.0.0.1:{port}/session",
-                                              suppress_origin=True, timeout=180)
+        self.bidi = bidi.Client(port, ["log.entryAdded", "browsingContext.contextCreated",
+                                       "network.beforeRequestSent"])
         self._entries = []
         self._requests = []
-        self._ids = itertools.count(1)
-        self._replies = {}
-        self._events = queue.Queue()
-        self._lock = threading.Lock()
-        self._reader = threading.Thread(target=self._read_messages, daemon=True)
-        self._reader.start()
-        self.command("session.new", {"capabilities": {}})
-        self.command("session.subscribe", {"events": [
-            "log.entryAdded", "browsingContext.contextCreated", "network.beforeRequestSent"]})
         # The tab Firefox starts with never gets the focus in headless mode,
         # nor do its pages get focus events; a tab opened now does.
         self._tabs = {}
         self.one_tab()
         if preload:
-            self.command("script.addPreloadScript",
-                         {"functionDeclaration": f"() => {{ {preload} }}"})
+            self.bidi.command("script.addPreloadScript",
+                              {"functionDeclaration": f"() => {{ {preload} }}"})
         self.viewport(1280, 800, scale)
 
     def _output_bytes(self):
         with open(self._out_path, "rb") as f:
             return f.read()
 
-    def _read_messages(self):
-        import websocket
-        while True:
-            try:
-                message = json.loads(self.ws.recv())
-            except (websocket.WebSocketException, OSError, ValueError):
-                return
-            if "id" in message:
-                with self._lock:
-                    waiting = self._replies.get(message["id"])
-                if waiting is not None:
-                    waiting.put(message)
-            else:
-                self._events.put(message)
-
-    def command(self, method, params):
-        number = next(self._ids)
-        reply = queue.Queue()
-        with self._lock:
-            self._replies[number] = reply
-        self.ws.send(json.dumps({"id": number, "method": method, "params": params}))
-        try:
-            message = reply.get(timeout=180)
-        except queue.Empty:
-            raise BiDiError(f"{method}: no answer") from None
-        finally:
-            with self._lock:
-                self._replies.pop(number, None)
-        if message.get("type") == "error":
-            raise BiDiError(f"{method}: {message.get('error')}: {message.get('message')}")
-        return message["result"]
-
     def _drain(self):
-        while True:
-            try:
-                event = self._events.get_nowait()
-            except queue.Empty:
-                return
-            method, params = event["method"], event["params"]
+        for method, params in self.bidi.events():
             if method == "log.entryAdded":
                 self._entries.append(f"{params.get('level')}: {params.get('text')}")
             elif method == "browsingContext.contextCreated" and not params.get("parent"):
@@ -598,57 +585,32 @@ class Firefox(Engine):
                 self._requests.append(params["request"]["url"])
 
     def get(self, url):
-        self.command("browsingContext.navigate", {"context": self.context, "url": url,
-                                                  "wait": "complete"})
-
+        self.bidi.command("browsingContext.navigate", {"context": self.context, "url": url,
+                                                       "wait": "complete"})
 
     def refresh(self):
-        self.command("browsingContext.reload", {"context": self.context, "wait": "complete"})
-
-    def _call(self, declaration, args, context=None):
-        result = self.command("script.callFunction", {
-            "functionDeclaration": declaration, "arguments": [_bidi_value(a) for a in args],
-            "target": {"context": context or self.context}, "awaitPromise": True,
-            "resultOwnership": "none"})
-        if result["type"] == "exception":
-            details = result["exceptionDetails"]
-            raise BiDiError(f"script failed: {details.get('text')}")
-        return _python_value(result["result"])
+        self.bidi.command("browsingContext.reload", {"context": self.context, "wait": "complete"})
 
     def run(self, script, *args):
-        return self._call(f"function () {{ {script}\n}}", args)
+        return self.bidi.call(self.context, f"function () {{ {script}\n}}", args)
 
     def run_async(self, script, *args):
-        return self._call(
+        return self.bidi.call(
+            self.context,
             "function (...args) { return new Promise((done) => {"
             f" (function () {{ {script}\n}}).apply(this, [...args, done]); }}); }}", args)
 
-    def _actions(self, actions, kind="key"):
-        source = {"type": kind, "id": kind, "actions": actions}
-        if kind == "pointer":
-            source["parameters"] = {"pointerType": "mouse"}
-        self.command("input.performActions", {"context": self.context, "actions": [source]})
-
-    def press(self, *names):
-        self._actions(_webdriver_key_actions(names))
-
-    def type_text(self, text):
-        self._actions(_webdriver_text_actions(text))
-
-    def click_at(self, x, y, button=1):
-        which = {1: 0, 2: 1, 3: 2}[button]
-        self._actions([{"type": "pointerMove", "x": int(round(x)), "y": int(round(y))},
-                       {"type": "pointerDown", "button": which},
-                       {"type": "pointerUp", "button": which}], kind="pointer")
+    def _perform(self, source):
+        self.bidi.perform(self.context, source)
 
     def viewport(self, width, height, scale=1, mobile=False):
-        self.command("browsingContext.setViewport", {
+        self.bidi.command("browsingContext.setViewport", {
             "context": self.context, "viewport": {"width": width, "height": height},
             "devicePixelRatio": scale})
 
     def screenshot(self):
-        return base64.b64decode(self.command("browsingContext.captureScreenshot",
-                                             {"context": self.context})["data"])
+        return base64.b64decode(self.bidi.command("browsingContext.captureScreenshot",
+                                                  {"context": self.context})["data"])
 
     def console(self):
         """BiDi's log (the page's console calls and uncaught errors), and the
@@ -691,53 +653,42 @@ class Firefox(Engine):
 
     def front(self, handle):
         self.context = handle
-        self.command("browsingContext.activate", {"context": handle})
+        self.bidi.command("browsingContext.activate", {"context": handle})
 
     def tab_address(self, handle):
-        tree = self.command("browsingContext.getTree", {"root": handle})["contexts"]
+        tree = self.bidi.command("browsingContext.getTree", {"root": handle})["contexts"]
         url = tree[0]["url"] if tree else ""
         return None if url in ("", "about:blank") else url
 
     def one_tab(self):
         # A fresh tab: Firefox gives the focus back to an old one's page only
         # when the user clicks into it.
-        old = [c["context"] for c in self.command("browsingContext.getTree", {"maxDepth": 0})["contexts"]]
-        self.context = self.command("browsingContext.create", {"type": "tab"})["context"]
-        for context in old:
-            self.command("browsingContext.close", {"context": context})
-        self._drain()
-        self._tabs = {self.context: ""}
+        old = self.bidi.top_contexts()
+        self.context = self.bidi.command("browsingContext.create", {"type": "tab"})["context"]
+        self.close_tabs_but(self.context, old)
 
-    def close_tabs_but(self, keep):
-        for context in self.command("browsingContext.getTree", {"maxDepth": 0})["contexts"]:
-            if context["context"] != keep:
-                self.command("browsingContext.close", {"context": context["context"]})
+    def close_tabs_but(self, keep, tabs=None):
+        for context in tabs if tabs is not None else self.bidi.top_contexts():
+            if context != keep:
+                self.bidi.command("browsingContext.close", {"context": context})
         self._drain()
         self._tabs = {keep: ""}
 
     def quit(self):
-        try:
-            self.command("session.end", {})
-        except (BiDiError, OSError):
-            pass
-        try:
-            self.ws.close()
-        except OSError:
-            pass
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        self.bidi.close()
+        _end(self.proc)
         self._out.close()
 
 
 # --- WebKit ------------------------------------------------------------------------
 
 
-class WebKit(SeleniumEngine):
+class WebKit(WebDriverInput, SeleniumEngine):
     name = "webkit"
+    cannot = {
+        VIRTUAL_KEYBOARD: "WebKitWebDriver sends no keyCode 229",
+        ACCESSIBILITY_TREE: "WebKitWebDriver hands out no accessibility tree",
+    }
     # WebKit writes no console message of a user script's.
     console_shows_preload = False
     browser_name = "TrackloreWebKit"  # webkit_browser.NAME
@@ -798,24 +749,8 @@ class WebKit(SeleniumEngine):
         with socket.socket() as s:
             return s.connect_ex(("127.0.0.1", port)) == 0
 
-    def _actions(self, actions, kind="key"):
-        source = {"type": kind, "id": kind, "actions": actions}
-        if kind == "pointer":
-            source["parameters"] = {"pointerType": "mouse"}
+    def _perform(self, source):
         self.driver.execute("actions", {"actions": [source]})
-
-    def press(self, *names):
-        self._actions(_webdriver_key_actions(names))
-
-    def type_text(self, text):
-        self._actions(_webdriver_text_actions(text))
-
-    def click_at(self, x, y, button=1):
-        which = {1: 0, 2: 1, 3: 2}[button]
-        self._actions([{"type": "pointerMove", "x": int(round(x)), "y": int(round(y)),
-                        "origin": "viewport"},
-                       {"type": "pointerDown", "button": which},
-                       {"type": "pointerUp", "button": which}], kind="pointer")
 
     def ime_commit(self, composition, committed):
         """GTK's own input method composes a character from its code point:
@@ -881,13 +816,10 @@ class WebKit(SeleniumEngine):
         try:
             self.driver.quit()
         finally:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+            _end(self.proc)
             self._driver_log.close()
             if self._xvfb is not None:
-                self._xvfb.terminate()
-                self._xvfb.wait()
+                _end(self._xvfb)
+
+
+ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}

@@ -1,13 +1,14 @@
 """Offline after a first visit, installable, and replaced by a new build."""
 
+import fcntl
 import re
 import subprocess
 
 import pytest
 
+import engines
 import webpage
 from test_core import to_units
-from test_page import memo_units
 
 SECOND_WEBSITE = "https://second-build.tracklore.invalid/"
 
@@ -33,7 +34,13 @@ def controlled(engine):
 def visit_until_controlled(engine, url):
     engine.open_page(url)
     engine.run_async("navigator.serviceWorker.ready.then(() => arguments[0]())")
-    webpage.wait_for(lambda: controlled(engine), "the service worker to take over the page")
+    engines.wait_for(lambda: controlled(engine), "the service worker to take over the page")
+
+
+def memo_units(engine):
+    return engine.run(
+        "const v = document.getElementById('Memo1').value;"
+        "return v === '' ? [] : v.split('\\n').map((l) => Array.from({ length: l.length }, (_, i) => l.charCodeAt(i)));")
 
 
 def cache_names(engine):
@@ -56,13 +63,16 @@ def test_works_with_the_server_stopped(browser, origin, native_lines):
 
 @pytest.fixture(scope="session")
 def second_site(source, artifacts):
-    """The same sources built again with another website address."""
-    # One an engine: the engines' suites run side by side.
-    build = artifacts / "second-build"
-    subprocess.run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
-                    f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
-                   check=True, capture_output=True)
-    subprocess.run(["cmake", "--build", str(build), "-j2"], check=True, capture_output=True)
+    """The same sources built again with another website address, once for
+    every engine's run: one that finds another building it waits, then finds
+    it built."""
+    build = artifacts.parent / "second-build"
+    with open(artifacts.parent / "second-build.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
+                        f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
+                       check=True, capture_output=True)
+        subprocess.run(["cmake", "--build", str(build), "-j2"], check=True, capture_output=True)
     return build / "site"
 
 
@@ -78,7 +88,7 @@ def test_second_build_replaces_the_first_after_a_reload(browser, origin, site, s
     second_cache = re.search(r"const cacheName = '([^']+)'", (second_site / "sw.js").read_text()).group(1)
     assert [second_cache] != first_caches, "a new build must have a new cache name"
     browser.refresh()
-    webpage.wait_for(lambda: browser.run(link) == SECOND_WEBSITE,
+    engines.wait_for(lambda: browser.run(link) == SECOND_WEBSITE,
                      "the page to show the second build's link")
     browser.wait_ready()
     assert cache_names(browser) == [second_cache]

@@ -1,165 +1,26 @@
-"""The page as the window: keys as a user's, read back from the page."""
+"""What only the page has, beside the window's behaviour (the window suite's
+cases, tests/window, in every engine): the document, its link, the screen
+reader's roles, the policy and where its requests go."""
 
 import json
 import re
 
 import pytest
 
+import engines
 import webpage
-from test_core import to_units
-
-# Each row: id | where the keys start | the keys | what must hold, in order.
-# Where: "edit" clicks into Edit1 and puts the caret at its end, "memo" clicks
-# into Memo1, "tab" clicks into Memo1 and enters Edit1 by Tab, "-" goes on
-# where the last row left the focus.
-# Keys: ("type", text), ("key", "name ..."), ("ime", composition, commit),
-# ("virtual", text).
-# Checks: ("area", text) Memo1 shows the decoding of text; ("memo", text)
-# Memo1 holds text; ("field", text) Edit1 holds text; ("focus", id).
-CASES = [
-    ("web-focus-starts-in-memo1", "-", [("type", "x")], [("memo", "x"), ("focus", "Memo1")]),
-    ("web-tab-from-memo1-enters-edit1", "memo", [("key", "Tab")], [("memo", "x"), ("focus", "Edit1")]),
-    ("web-first-key-empties-memo1", "tab", [("type", "S")], [("area", ""), ("field", "S")]),
-    ("web-key-decodes-text-before-it", "edit", [("type", "T")], [("area", "S")]),
-    ("web-seagate-prefix", "edit", [("type", "3")], [("area", "ST")]),
-    ("web-whole-model-but-last-key", "edit", [("type", "500418AS")], [("area", "ST3500418A")]),
-    ("web-enter-decodes-whole-field", "edit", [("key", "Return")], [("area", "ST3500418AS")]),
-    ("web-backspace-decodes-before-deletion", "edit", [("key", "BackSpace BackSpace")],
-     [("area", "ST3500418A"), ("field", "ST3500418")]),
-    ("web-home-delete-arrows-decode-nothing", "edit", [("key", "Home Delete Right Left End")],
-     [("area", "ST3500418A"), ("field", "T3500418")]),
-    ("web-escape-decodes-and-keeps-field", "edit", [("key", "Escape")],
-     [("area", "T3500418"), ("field", "T3500418")]),
-    ("web-ctrl-letters-decode-type-nothing", "edit",
-     [("key", "ctrl+a"), ("type", "WD5000AAKS"), ("key", "ctrl+b ctrl+e")],
-     [("area", "WD5000AAKS"), ("field", "WD5000AAKS")]),
-    ("web-modifiers-alone-decode-nothing", "edit", [("key", "Shift_L Control_L Alt_L")],
-     [("area", "WD5000AAKS")]),
-    ("web-tab-out-and-back-decodes-nothing", "edit",
-     [("key", "ctrl+a"), ("type", "ST3500418AS"), ("key", "shift+Tab Tab")],
-     [("area", "ST3500418A"), ("focus", "Edit1")]),
-    ("web-entering-by-keyboard-selects-text", "tab", [("type", "wd"), ("key", "Return")],
-     [("area", "wd"), ("field", "wd")]),
-    ("web-ime-commit-decodes-once-without-composition", "edit", [("ime", "ni", "你")],
-     [("area", "wd"), ("field", "wd你")]),
-    ("web-ime-commit-after-typing", "edit", [("type", "X"), ("ime", "hao", "好")],
-     [("area", "wd你X"), ("field", "wd你X好")]),
-    ("web-virtual-keyboard-key-decodes-before-it", "edit",
-     [("key", "ctrl+a"), ("type", "ST3"), ("virtual", "5")], [("area", "ST3"), ("field", "ST35")]),
-    ("web-virtual-keyboard-then-enter", "edit", [("key", "Return")], [("area", "ST35")]),
-    ("web-typed-markup-stays-text", "edit",
-     [("key", "ctrl+a"), ("type", "ST3<b>0418AS"), ("key", "Return")],
-     [("area", "ST3<b>0418AS"), ("no-markup",)]),
-]
-
-
-# What an engine's automation cannot send: the row's id -> why.
-CANNOT_SEND = {
-    "firefox": {
-        "web-ime-commit-decodes-once-without-composition": "Firefox's WebDriver BiDi has no input method",
-        "web-ime-commit-after-typing": "Firefox's WebDriver BiDi has no input method",
-        "web-virtual-keyboard-key-decodes-before-it": "Firefox's WebDriver BiDi sends no keyCode 229",
-    },
-    "webkit": {
-        "web-ime-commit-decodes-once-without-composition":
-            "GTK's input method composes a code point, not a spelling",
-        "web-virtual-keyboard-key-decodes-before-it": "WebKitWebDriver sends no keyCode 229",
-    },
-}
-
-
-def start(engine, where):
-    if where == "edit":
-        engine.click("Edit1")
-        engine.press("End")
-    elif where == "memo":
-        engine.click("Memo1")
-    elif where == "tab":
-        engine.click("Memo1")
-        engine.press("Tab")
-
-
-def send(engine, keys):
-    for step in keys:
-        if step[0] == "type":
-            engine.type_text(step[1])
-        elif step[0] == "key":
-            engine.press(*step[1].split())
-        elif step[0] == "ime":
-            engine.ime_commit(step[1], step[2])
-        elif step[0] == "virtual":
-            engine.virtual_key(step[1])
-
-
-def memo_units(engine):
-    return engine.run(
-        "const v = document.getElementById('Memo1').value;"
-        "return v === '' ? [] : v.split('\\n').map((l) => Array.from({ length: l.length }, (_, i) => l.charCodeAt(i)));")
-
-
-# The rows go on from one another: they run in order in one page load, and
-# a row an engine's automation cannot send is replaced by what it leaves.
-def test_window_rows_in_order(page, native_lines):
-    skipped = []
-    for name, where, keys, checks in CASES:
-        why = CANNOT_SEND.get(page.name, {}).get(name)
-        if why:
-            page.run("document.getElementById('Edit1').value = arguments[0]", _field_after(name))
-            skipped.append(f"{name}: {why}")
-            continue
-        start(page, where)
-        send(page, keys)
-        for check, *argument in checks:
-            where = f"row {name}, check {check}"
-            if check == "area":
-                assert memo_units(page) == native_lines([to_units(argument[0])])[0], \
-                    f"{where}: Memo1 should show the decoding of {argument[0]!r}, " \
-                    f"holds {page.value('Memo1')!r}"
-            elif check == "memo":
-                assert page.value("Memo1") == argument[0], where
-            elif check == "field":
-                assert page.value("Edit1") == argument[0], where
-            elif check == "focus":
-                assert page.run("return document.activeElement.id") == argument[0], where
-            elif check == "no-markup":
-                assert page.run("return document.querySelectorAll('#Form1 b').length") == 0, \
-                    f"{where}: markup in the field or the area became an element"
-    for line in skipped:
-        print("not sent:", line)
-
-
-def _field_after(name):
-    """What Edit1 holds after a row, from its last field check."""
-    for row in CASES[: [c[0] for c in CASES].index(name) + 1][::-1]:
-        for check in row[3][::-1]:
-            if check[0] == "field":
-                return check[1]
-    return ""
-
-
-# --- What the page is made of -----------------------------------------------
-
-# Each control's place within Form1 and its font size in CSS pixels: the
-# box it draws in, less the padding that makes a link a larger target.
-PLACE = """
-const form = document.getElementById('Form1').getBoundingClientRect();
-const element = document.getElementById(arguments[0]);
-const r = element.getBoundingClientRect();
-const s = getComputedStyle(element);
-const [top, bottom] = element.tagName === 'A'
-  ? [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)] : [0, 0];
-return [[r.left - form.left, r.top - form.top + top, r.width, r.height - top - bottom],
-        parseFloat(s.fontSize)];
-"""
 
 
 def test_controls_at_the_forms_places_at_scale_1(page, layout):
-    got = {c: page.run(PLACE, c) for c in layout["controls"]}
+    # In CSS pixels as they are, unrounded, and with each control's font
+    # size; the window suite's test_controls_sit_where_the_layout_puts_them
+    # compares the places in device pixels at every scale.
+    got = page.run(webpage.PLACES, ["Form1", *layout["controls"]])
     expected = {c: [[v["rect"][k] for k in ("left", "top", "width", "height")], v["font"]]
                 for c, v in layout["controls"].items()}
-    assert got == expected
     window = layout["window"]
-    assert page.run(PLACE, "Form1") == [[0, 0, window["width"], window["height"]], window["font"]]
+    expected["Form1"] = [[0, 0, window["width"], window["height"]], window["font"]]
+    assert got == expected
 
 
 def test_tab_order_is_the_documents_with_no_positive_tabindex(page):
@@ -210,40 +71,18 @@ def test_visited_link_keeps_its_colour(page):
     assert shots[0] == shots[1]
 
 
-# Every control a user works with, as a screen reader finds it: role, name,
-# description.
-ACCESSIBLE = [
-    ("Edit1", "textbox", "硬盘型号", "在此输入硬盘型号，下方随即列出型号各部分的含义"),
-    ("Memo1", "textbox", "解读结果", "所输入硬盘型号各部分的含义，每行一项"),
-    ("RzURLLabel1", "link", "访问官方网站", "在默认浏览器中打开官方网站"),
-]
+# The role a screen reader announces for each control the layout names for
+# it; the names and descriptions: test_screen_reader_names_and_descriptions_are_the_forms.
+ROLES = {"Edit1": "textbox", "Memo1": "textbox", "RzURLLabel1": "link"}
 
 
-@pytest.fixture
-def ax_tree(page):
-    if page.name != "chromium":
-        pytest.skip(f"{page.name}'s automation hands out no accessibility tree; axe-core "
-                    "checks the names in every engine")
-    page.cdp("Accessibility.enable", {})
-    nodes = page.cdp("Accessibility.getFullAXTree", {})["nodes"]
-    found = {}
-    for node in nodes:
-        props = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
-        if "backendDOMNodeId" not in node:
-            continue
-        described = page.cdp("DOM.describeNode", {"backendNodeId": node["backendDOMNodeId"]})
-        attrs = described["node"].get("attributes", [])
-        element_id = dict(zip(attrs[::2], attrs[1::2])).get("id")
-        if element_id:
-            found[element_id] = (node.get("role", {}).get("value"), node.get("name", {}).get("value"),
-                                 node.get("description", {}).get("value"), props)
-    return found
-
-
-@pytest.mark.parametrize("element_id, role, name, description", ACCESSIBLE,
-                         ids=[a[0] for a in ACCESSIBLE])
-def test_accessibility_tree_names(ax_tree, element_id, role, name, description):
-    assert ax_tree[element_id][:3] == (role, name, description)
+def test_screen_reader_roles(page, layout):
+    why = page.cannot.get(engines.ACCESSIBILITY_TREE)
+    if why:
+        pytest.skip(why + "; axe-core checks the roles in every engine")
+    tree = page.accessibility_tree()
+    named = [c for c, v in layout["controls"].items() if "accessible" in v]
+    assert {c: tree[c][0] for c in named} == ROLES
 
 
 def test_no_csp_violation_and_policy_in_force(page):
@@ -287,7 +126,7 @@ def test_policy_refuses_a_frame_from_the_pages_own_origin(page):
     def reported():
         seen.extend(e for e in page.console() if "frame-src" in e)
         return len(seen) >= wanted
-    webpage.wait_for(reported, "the refusal in the console")
+    engines.wait_for(reported, "the refusal in the console")
 
 
 def test_no_request_leaves_the_origin(page, server):

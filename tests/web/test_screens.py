@@ -4,7 +4,6 @@ screenshot of each in the artifacts folder, with a model decoded."""
 import pytest
 
 import engines
-from conftest import PRELOAD
 
 # id | CSS viewport width, height | device pixels per CSS pixel | mobile
 SCREENS = [
@@ -40,7 +39,7 @@ def screen(request, engine_name, server, tmp_path):
     why = engines.missing(engine_name)
     if why:
         pytest.skip(why)
-    engine = engines.start(engine_name, str(tmp_path / "profile"), preload=PRELOAD, scale=scale)
+    engine = engines.start(engine_name, str(tmp_path / "profile"), scale=scale)
     try:
         engine.viewport(width, height, scale, mobile)
         engine.open_page(server.url)

@@ -1,5 +1,6 @@
 """The site served from 127.0.0.1 by a static server of our own on a free
-port, for the engines (engines.py) to load."""
+port, for the engines (engines.py) to load, and what is read from the page
+by every suite that loads it."""
 
 import functools
 import http.server
@@ -7,7 +8,22 @@ import os
 import shutil
 import threading
 
-import engines
+# Each control's place within Form1 and its font size in CSS pixels: the
+# box it draws in, less the padding that makes a link a larger target.
+PLACES = """
+const form = document.getElementById('Form1').getBoundingClientRect();
+const out = {};
+for (const id of arguments[0]) {
+  const element = document.getElementById(id);
+  const r = element.getBoundingClientRect();
+  const s = getComputedStyle(element);
+  const [top, bottom] = element.tagName === 'A'
+    ? [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)] : [0, 0];
+  out[id] = [[r.left - form.left, r.top - form.top + top, r.width, r.height - top - bottom],
+             parseFloat(s.fontSize)];
+}
+return out;
+"""
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -52,9 +68,5 @@ def copy_site(site, folder):
         shutil.rmtree(folder)
     shutil.copytree(site, folder)
     return folder
-
-
-def wait_for(condition, what, timeout=20.0):
-    return engines.wait_for(condition, what, timeout)
 
 

@@ -137,9 +137,12 @@ def _prepared(request):
         cls.teardown(prepared)
 
 
+def _case(request):
+    return getattr(request.node, "callspec", None) and request.node.callspec.params.get("case")
+
+
 def case_id(request):
-    case = getattr(request.node, "callspec", None) and request.node.callspec.params.get("case")
-    return getattr(case, "id", request.node.originalname)
+    return getattr(_case(request), "id", request.node.originalname)
 
 
 @pytest.fixture
@@ -159,6 +162,9 @@ def target(request, _pass):
         if kind == "skip":
             pytest.skip(reason)
         request.applymarker(pytest.mark.xfail(reason=reason, strict=True))
+    for need in sorted(getattr(_case(request), "needs", ())):
+        if need in cls.lacks:
+            pytest.skip(cls.lacks[need])
     if (cls, dpi) not in _prepared:
         _prepared[(cls, dpi)] = cls.prepare(session, request.config, dpi)
     t = cls(session, tools, dpi, request.config.getoption("--artifacts"))

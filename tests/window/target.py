@@ -11,12 +11,15 @@ waits until the program has handled all the input sent so far (settle).
 """
 
 import functools
-import json
 import os
 import re
 import subprocess
+import sys
 
 from harness import HarnessError, Process, Timeout, read_tail, wait_until, wait_until_equal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
+from host_tools import Tools  # noqa: E402,F401  the suite takes it from here
 
 COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
 
@@ -36,35 +39,6 @@ def _compose_sequences():
     return sequences
 
 
-
-class Tools:
-    """The host tools built beside the Qt program: the decoding core's own
-    lines, and the form description laid out at a dpi."""
-
-    def __init__(self, decode_lines, layout_dump):
-        self.decode_lines = decode_lines
-        self.layout_dump = layout_dump
-        for path in (decode_lines, layout_dump):
-            if not os.access(path, os.X_OK):
-                raise FileNotFoundError(path)
-
-    def lines(self, text, lone_surrogate="?"):
-        """The result lines the decoding core gives for `text`, with half a
-        surrogate pair (a slice can split a pair) as the window reads back."""
-        out = subprocess.run([self.decode_lines], input=text.encode("utf-16-le", "surrogatepass"),
-                             check=True, capture_output=True, timeout=30).stdout
-        text = out.decode("utf-16-le", "surrogatepass")
-        if lone_surrogate is not None:  # None: kept as it is
-            text = "".join(lone_surrogate if "\ud800" <= c <= "\udfff" else c for c in text)
-        return text.split("\n")[:-1]
-
-    @functools.lru_cache(maxsize=None)
-    def layout(self, dpi):
-        out = subprocess.run([self.layout_dump, str(dpi)], check=True, capture_output=True,
-                             timeout=30).stdout
-        return json.loads(out)
-
-
 def centre(rect):
     return rect["left"] + rect["width"] // 2, rect["top"] + rect["height"] // 2
 
@@ -78,6 +52,17 @@ class Target:
     lone_surrogate = "?"
     # Case id -> ("skip" or "xfail", why this program cannot hold it).
     cannot_hold = {}
+    # What a case needs (each step's verb, and a case's own `needs`) that
+    # this program lacks -> why; a case that needs it is skipped. A desktop
+    # window lacks what only a browser's page meets.
+    lacks = {
+        "compose": "no input method of the desktop's shows a composition in the field "
+                   "before it commits",
+        "virtual": "no desktop keyboard's key arrives as keyCode 229, a browser's sign "
+                   "of a virtual keyboard",
+        "link_tab_stop": "the window's link is no tab stop: Tab from Edit1 goes round "
+                         "to Memo1 (Tab_out_of_Edit1_and_back_decodes_nothing)",
+    }
     # The suite's fixture of the desktop it runs on.
     session_fixture = "x_session"
     # Seconds within which the window must come up, and a factor for every
@@ -170,6 +155,15 @@ class Target:
     def paste(self, text):
         """Pastes text into Edit1 from its context menu, with the mouse: a
         change made without a key."""
+        raise NotImplementedError
+
+    def compose_and_commit(self, composition, committed):
+        """An input method shows `composition` in the field, then commits
+        `committed`; no key reaches the program that it decodes."""
+        raise NotImplementedError
+
+    def virtual_key(self, text):
+        """A phone's on-screen key: keydown with keyCode 229, then the text."""
         raise NotImplementedError
 
     def click_link(self):

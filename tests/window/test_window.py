@@ -6,6 +6,10 @@ too, so a row can check between its keys. Steps:
     ("type", TEXT)         TEXT typed key by key into what has the focus
     ("press", KEY...)      keys by name: "Return", "ctrl+a", "shift+Tab"
     ("commit", TEXT)       TEXT committed as an input method does
+    ("compose", SHOWN, COMMITTED)
+                           an input method shows SHOWN in the field, then commits
+                           COMMITTED
+    ("virtual", TEXT)      a virtual keyboard's key that types TEXT (keyCode 229)
     ("paste", TEXT)        TEXT pasted into Edit1 from its context menu
     ("link",)              a click on the status bar's link
 Checks:
@@ -16,15 +20,19 @@ Checks:
     ("area_is_field",)     the result area shows the decoding of what Edit1 holds
     ("opened",)            the link's address reached the desktop's browser
 What the result area must show always comes from the decoding core.
+
+A case needs each of its verbs, and what its `needs` names; what a program
+lacks (its class's `lacks`) skips the case there, with the reason.
 """
 
 import pytest
 
 
 class Case:
-    def __init__(self, id, *steps):
+    def __init__(self, id, *steps, needs=()):
         self.id = id
         self.steps = steps
+        self.needs = {verb for verb, *_ in steps} | set(needs)
 
 
 def run(t, steps):
@@ -37,6 +45,10 @@ def run(t, steps):
             t.press(*args)
         elif verb == "commit":
             t.commit_text(*args)
+        elif verb == "compose":
+            t.compose_and_commit(*args)
+        elif verb == "virtual":
+            t.virtual_key(*args)
         elif verb == "paste":
             t.paste(*args)
         elif verb == "link":
@@ -87,21 +99,35 @@ CASES = [
     Case("Home_and_Delete_change_the_field_but_not_the_area",
          ("click", "Edit1"), ("type", MODEL), ("press", "Return"), ("press", "Home", "Delete"),
          ("area", MODEL), ("field", MODEL[1:])),
+    Case("the_arrows_and_End_move_the_caret_and_decode_nothing",
+         ("click", "Edit1"), ("type", MODEL), ("press", "Return"),
+         ("press", "Home", "Right", "Delete", "Left", "End"), ("area", MODEL),
+         ("field", "S" + MODEL[2:]), ("type", "x"), ("area", "S" + MODEL[2:]),
+         ("field", "S" + MODEL[2:] + "x")),
     Case("Escape_decodes_the_field_and_leaves_it_as_it_is",
          ("click", "Edit1"), ("type", MODEL), ("press", "Escape"), ("area", MODEL),
          ("field", MODEL)),
     Case("Ctrl_A_selects_all_Ctrl_B_and_Ctrl_E_decode_and_type_nothing",
          ("click", "Edit1"), ("type", MODEL), ("press", "ctrl+a"), ("type", "WD5000AAKS"),
          ("press", "ctrl+b", "ctrl+e"), ("area", "WD5000AAKS"), ("field", "WD5000AAKS")),
+    Case("Shift_Control_and_Alt_alone_decode_nothing",
+         ("click", "Edit1"), ("type", MODEL), ("press", "Shift_L", "Control_L", "Alt_L"),
+         ("area", MODEL[:-1]), ("field", MODEL)),
     Case("Tab_out_of_Edit1_and_back_decodes_nothing",
          ("click", "Edit1"), ("type", MODEL), ("press", "Tab"), ("focus", "Memo1"),
          ("press", "Tab"), ("focus", "Edit1"), ("area", MODEL[:-1]), ("field", MODEL)),
-    Case("Shift_Tab_out_of_Edit1_decodes_nothing",
+    Case("Shift_Tab_out_of_Edit1_and_Tab_back_decodes_nothing",
          ("click", "Edit1"), ("type", MODEL), ("press", "shift+Tab"), ("focus", "Memo1"),
-         ("area", MODEL[:-1])),
+         ("area", MODEL[:-1]), ("press", "Tab"), ("focus", "Edit1"), ("area", MODEL[:-1]),
+         ("field", MODEL)),
+    # The page's next stop after Edit1 is the link, not Memo1 as in the window.
+    Case("Tab_from_Edit1_to_the_link_decodes_nothing",
+         ("click", "Edit1"), ("type", MODEL), ("press", "Tab"), ("focus", "RzURLLabel1"),
+         ("area", MODEL[:-1]), ("field", MODEL), needs=["link_tab_stop"]),
     Case("entering_Edit1_by_keyboard_selects_its_text_which_typing_replaces",
-         ("click", "Edit1"), ("type", MODEL), ("press", "Tab", "Tab"), ("focus", "Edit1"),
-         ("type", "wd"), ("press", "Return"), ("area", "wd"), ("field", "wd")),
+         ("click", "Edit1"), ("type", MODEL), ("click", "Memo1"), ("press", "Tab"),
+         ("focus", "Edit1"), ("type", "wd"), ("press", "Return"), ("area", "wd"),
+         ("field", "wd")),
     Case("Enter_in_Memo1_breaks_the_line",
          ("type", "a"), ("press", "Return"), ("type", "b"), ("memo", "a\nb"), ("focus", "Memo1")),
     Case("Escape_in_Memo1_changes_nothing_and_keeps_the_window_open",
@@ -116,6 +142,20 @@ CASES = [
     Case("an_input_method_commit_decodes_the_field_before_it",
          ("click", "Edit1"), ("type", MODEL[:-1]), ("commit", "é"), ("area", MODEL[:-1]),
          ("field", MODEL[:-1] + "é"), ("press", "Return"), ("area", MODEL[:-1] + "é")),
+    # Decoded once, at the commit, on the field without the composition.
+    Case("an_input_method_commit_decodes_the_field_without_its_composition",
+         ("click", "Edit1"), ("type", "WD"), ("compose", "xibu", "西部"), ("area", "WD"),
+         ("field", "WD西部"), ("press", "Return"), ("area", "WD西部")),
+    Case("a_key_after_a_commit_decodes_the_committed_text",
+         ("click", "Edit1"), ("type", MODEL), ("press", "Return"), ("commit", "é"),
+         ("area", MODEL), ("type", "x"), ("area", MODEL + "é")),
+    Case("a_virtual_keyboards_key_decodes_the_field_before_it",
+         ("click", "Edit1"), ("type", "ST3"), ("virtual", "5"), ("area", "ST3"),
+         ("field", "ST35"), ("virtual", "0"), ("area", "ST35"), ("press", "Return"),
+         ("area", "ST350")),
+    Case("markup_typed_into_the_field_stays_text",
+         ("click", "Edit1"), ("type", "ST3<b>0418AS"), ("press", "Return"),
+         ("area", "ST3<b>0418AS"), ("field", "ST3<b>0418AS")),
     Case("a_paste_from_the_context_menu_decodes_nothing",
          ("click", "Edit1"), ("type", MODEL), ("press", "Return", "ctrl+a"),
          ("paste", "WD5000AAKS"), ("field", "WD5000AAKS"), ("area", MODEL),

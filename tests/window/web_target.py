@@ -4,8 +4,11 @@ engines.py), keys and clicks as each engine's own automation sends them,
 which reach the page as trusted events, read back from the page.
 
 Each engine is a target of its own (web-chromium, web-firefox, web-webkit);
-what one cannot do is in its class, with the reason. After every case the
-engine's console must be empty: anything the page put there fails the case.
+what one cannot do is in its class, with the reason, and what its
+automation cannot send is the engine's own table (engines.py, `cannot`).
+After every case the engine's console must be empty, and the form must hold
+the elements it loaded with: anything the page put in the console, or
+markup typed in that became an element, fails the case.
 
 The display scale is the page's device pixel ratio: the page keeps its CSS
 pixels, the browser draws each as dpi/96 device pixels, and the places read
@@ -22,35 +25,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import engines  # noqa: E402
 import webpage  # noqa: E402
 
-CONTROLS = ("RzLabel1", "Edit1", "Memo1", "RzStatusBar1", "RzURLLabel1")
-
 _NOT_A_WINDOW = "the page lives in a browser tab: it has no window of its own for the window manager"
 _TAB_LEAVES_THE_PAGE = ("Tab from the page's last stop hands the focus to the browser, "
                         "not back to the page's first stop; and the page keeps its link a stop, "
                         "so that a keyboard reaches it")
 
-# Before the page's scripts: a policy violation goes into the console.
-PRELOAD = """
-addEventListener('securitypolicyviolation', (event) => {
-  console.error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI}`);
-});
-"""
+ELEMENTS = "return document.querySelectorAll('#Form1 *').length"
 
-# Each control's place within Form1: the box it draws in, less the padding
-# that makes a link a larger target.
-GEOMETRY = """
-const form = document.getElementById('Form1').getBoundingClientRect();
-const out = {};
-for (const id of arguments[0]) {
-  const element = document.getElementById(id);
-  const r = element.getBoundingClientRect();
-  const s = getComputedStyle(element);
-  const [top, bottom] = element.tagName === 'A'
-    ? [parseFloat(s.paddingTop), parseFloat(s.paddingBottom)] : [0, 0];
-  out[id] = [r.left - form.left, r.top - form.top + top, r.width, r.height - top - bottom];
-}
-return out;
-"""
+# A step's verb -> what of an engine's automation it needs.
+_STEP_NEEDS = {"commit": engines.INPUT_METHOD, "compose": engines.INPUT_METHOD,
+               "virtual": engines.VIRTUAL_KEYBOARD}
 
 
 class WebTarget(Target):
@@ -60,14 +44,25 @@ class WebTarget(Target):
     dpis = (96, 192)
     # The page reads Memo1 as a JS string, made well-formed on the way out.
     lone_surrogate = "\ufffd"
-    has_input_method = True
+    # A page's input methods and virtual keyboard are the engine's to send.
+    lacks = {}
     cannot_hold = {
         "test_fixed_size_and_no_maximise_under_openbox": ("skip", _NOT_A_WINDOW),
         "test_window_carries_the_programs_own_icon": ("skip", _NOT_A_WINDOW + "; its icons are the manifest's"),
         "test_Alt_F4_ends_the_program_with_exit_code_0": ("skip", "the browser, not the page, owns Alt+F4"),
         "Tab_out_of_Edit1_and_back_decodes_nothing": ("xfail", _TAB_LEAVES_THE_PAGE),
-        "entering_Edit1_by_keyboard_selects_its_text_which_typing_replaces": ("xfail", _TAB_LEAVES_THE_PAGE),
     }
+
+    def __init_subclass__(cls, **kw):
+        super().__init_subclass__(**kw)
+        cannot = engines.ENGINES[cls.engine].cannot
+        cls.lacks = {step: cannot[need] for step, need in _STEP_NEEDS.items() if need in cannot}
+        if engines.ACCESSIBILITY_TREE in cannot:
+            cls.cannot_hold = {
+                **cls.cannot_hold,
+                "test_screen_reader_names_and_descriptions_are_the_forms":
+                    ("skip", cannot[engines.ACCESSIBILITY_TREE] + "; axe-core checks every "
+                             "name and description in this engine too")}
 
     site = None  # the built site; set from the suite's options
     _shared = {}  # (engine, dpi) -> (server, engine), made by prepare()
@@ -89,7 +84,7 @@ class WebTarget(Target):
         # loads the page afresh.
         server = webpage.Server(cls.site)
         engine = engines.start(cls.engine, os.path.join(session.tmp, f"{cls.engine}-{dpi}"),
-                               preload=PRELOAD, display=session.env["DISPLAY"], scale=dpi / 96)
+                               display=session.env["DISPLAY"], scale=dpi / 96)
         cls._shared[(cls.engine, dpi)] = (server, engine)
         return cls.engine, dpi
 
@@ -115,6 +110,7 @@ class WebTarget(Target):
         b.open_page(self.server.url)
         self.window = b.current_tab()
         wait_until(lambda: self.focused() is not None, self.start_timeout, "the focus in the page")
+        self._elements = b.run(ELEMENTS)
         return self
 
     def close(self):
@@ -127,6 +123,9 @@ class WebTarget(Target):
             entries = [e for e in self.browser.console() if not self.browser.allowed_in_console(e)]
             if entries:
                 raise AssertionError(f"{self.engine}'s console:\n" + "\n".join(entries))
+            if self.browser.run(ELEMENTS) != self._elements:
+                raise AssertionError("the form's elements changed: markup typed into the field "
+                                     "or shown in the area became an element")
 
     def alive(self):
         try:
@@ -188,18 +187,18 @@ class WebTarget(Target):
 
     def focused(self):
         found = self.browser.run("return document.hasFocus() && document.activeElement.id")
-        return found if found in CONTROLS else None
+        return found if found in self.layout["controls"] else None
 
     def accessible(self):
         raise NotImplementedError
 
     def geometry(self):
         self.settle()
-        rects = self.browser.run(GEOMETRY, list(CONTROLS))
+        places = self.browser.run(webpage.PLACES, list(self.layout["controls"]))
         scale = self.dpi / 96
         return {"controls": {c: dict(zip(("left", "top", "width", "height"),
-                                         (round(v * scale) for v in r)))
-                             for c, r in rects.items()},
+                                         (round(v * scale) for v in rect)))
+                             for c, (rect, _) in places.items()},
                 "icon": None, "default_icon": None}
 
     def opened_address(self, timeout=20):
@@ -218,14 +217,10 @@ class WebTarget(Target):
     def memory_kb(self):
         raise NotImplementedError
 
-    # --- what only the page has ---------------------------------------------------------------
     def compose_and_commit(self, composition, committed):
-        """An input method shows `composition` in the field, then commits
-        `committed`; no key reaches the page that it decodes."""
         self.browser.ime_commit(composition, committed)
 
     def virtual_key(self, text):
-        """A phone's on-screen key: keydown with keyCode 229, then the text."""
         self.browser.virtual_key(text)
 
 
@@ -235,20 +230,10 @@ class ChromiumTarget(WebTarget):
 
     def accessible(self):
         self.settle()
-        b = self.browser
-        b.cdp("Accessibility.enable")
         wanted = {name for name, c in self.layout["controls"].items() if "accessible" in c}
-        found = {}
-        for node in b.cdp("Accessibility.getFullAXTree")["nodes"]:
-            if node.get("ignored") or "backendDOMNodeId" not in node:
-                continue
-            attributes = b.cdp("DOM.describeNode", {
-                "backendNodeId": node["backendDOMNodeId"]})["node"].get("attributes", [])
-            element_id = dict(zip(attributes[::2], attributes[1::2])).get("id")
-            if element_id in wanted:
-                found[element_id] = (node.get("name", {}).get("value"),
-                                     node.get("description", {}).get("value"))
-        return found
+        return {element_id: (name, description)
+                for element_id, (_, name, description) in self.browser.accessibility_tree().items()
+                if element_id in wanted}
 
     def memory_kb(self):
         """The page's JavaScript heap in use after a collection, and the
@@ -259,24 +244,9 @@ class ChromiumTarget(WebTarget):
         return (heap + b.run("return Tracklore.memoryBytes")) // 1024
 
 
-_NO_ACCESSIBILITY = ("its automation hands out no accessibility tree; axe-core checks "
-                     "every name and description in this engine too")
-
-
 class FirefoxTarget(WebTarget):
     name = "web-firefox"
     engine = "firefox"
-    _NO_INPUT_METHOD = "Firefox's WebDriver BiDi has no input method to compose with"
-    cannot_hold = {
-        **WebTarget.cannot_hold,
-        "test_screen_reader_names_and_descriptions_are_the_forms": ("skip", _NO_ACCESSIBILITY),
-        "an_input_method_commit_decodes_the_field_before_it": ("skip", _NO_INPUT_METHOD),
-        "an_input_method_commit_decodes_the_field_without_its_composition":
-            ("skip", _NO_INPUT_METHOD),
-        "a_key_after_a_commit_decodes_the_committed_text": ("skip", _NO_INPUT_METHOD),
-        "a_virtual_keyboards_key_decodes_the_field_before_it":
-            ("skip", "Firefox's WebDriver BiDi sends no keyCode 229"),
-    }
 
 
 class WebKitTarget(WebTarget):
@@ -284,12 +254,9 @@ class WebKitTarget(WebTarget):
     engine = "webkit"
     cannot_hold = {
         **WebTarget.cannot_hold,
-        "test_screen_reader_names_and_descriptions_are_the_forms": ("skip", _NO_ACCESSIBILITY),
         "an_input_method_commit_decodes_the_field_without_its_composition":
             ("skip", "GTK's input method commits one character a composition, "
                      "and this case commits two at once"),
-        "a_virtual_keyboards_key_decodes_the_field_before_it":
-            ("skip", "WebKitWebDriver sends no keyCode 229"),
         "Shift_Tab_back_into_Memo1_keeps_its_caret_and_selects_nothing":
             ("xfail", "WebKit puts a text area's caret back at its start when the keyboard "
                       "returns to it, after the page's focus event: not mended yet"),
