@@ -88,18 +88,31 @@ class Opener : public QObject {
     void open(const QUrl &url) { opened.append(url); }
 };
 
-// The states a widget is told it has entered, in order.
+// The states a widget is told it has entered, in order, and the paints it
+// had while the window system held it maximised or full screen (as the
+// window system's own state events tell it to the widget's window).
 class StateChanges : public QObject {
   public:
     QList<Qt::WindowStates> seen;
+    int paintsInLeftState = 0;
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowStateChange)
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+                systemState_ = window->windowStates();
+        } else if (event->type() == QEvent::WindowStateChange) {
             seen.append(static_cast<QWidget *>(watched)->windowState());
+        } else if (event->type() == QEvent::Paint &&
+                   (systemState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            ++paintsInLeftState;
+        }
         return QObject::eventFilter(watched, event);
     }
+
+  private:
+    Qt::WindowStates systemState_;
 };
 
 // Put in the result area before a key, to see whether the key decoded.
@@ -209,6 +222,7 @@ class Form1Test : public QObject {
                 change == u"maximise" ? Qt::WindowMaximized : Qt::WindowFullScreen;
             StateChanges states;
             form_->installEventFilter(&states);
+            window->installEventFilter(&states);
             window->setWindowStates(state);
             // The window system's state reaches the form, then, with the
             // policy, the normal one.
@@ -216,8 +230,11 @@ class Form1Test : public QObject {
             QCOMPARE(states.seen.at(0), state);
             QCOMPARE(form_->windowState(), policy ? Qt::WindowNoState : state);
             QCOMPARE(window->windowStates(), policy ? Qt::WindowNoState : state);
-            // It draws again once the window system has taken the state back.
+            // It draws again once the window system has taken the state back,
+            // and not before: a maximised configure forbids a smaller frame.
             QTRY_COMPARE(form_->updatesEnabled(), true);
+            if (policy)
+                QCOMPARE(states.paintsInLeftState, 0);
         }
         QTest::qWait(50);
         if (policy)

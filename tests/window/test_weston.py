@@ -44,7 +44,7 @@ OUTPUT = (1024, 768)
 class Weston:
     """A headless weston drawing with pixman, in a folder of its own."""
 
-    def __init__(self):
+    def __init__(self, shell="desktop-shell.so"):
         self.tmp = tempfile.mkdtemp(prefix="tracklore-weston-")
         self.runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -58,7 +58,8 @@ class Weston:
         self.log_path = os.path.join(self.tmp, "weston.log")
         with open(self.log_path, "wb") as log:
             self.proc = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                ["weston", "--backend=headless-backend.so", f"--shell={shell}", "--use-pixman",
+                 "--debug",
                  f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
                  f"--socket={self.env['WAYLAND_DISPLAY']}",
                  f"--config={os.path.join(self.tmp, 'weston.ini')}"],
@@ -137,14 +138,28 @@ def _dark_runs(columns):
     return runs
 
 
-@pytest.fixture(scope="module")
-def weston():
+def _skip_unless_ready():
     missing = [t for t in ("weston", "weston-screenshooter", "convert") if not shutil.which(t)]
     if missing:
         pytest.skip(f"{', '.join(missing)} not installed (./dev test installs them)")
     if not QtTarget.program or not os.access(QtTarget.program, os.X_OK):
         pytest.skip(f"the Qt program is not built ({QtTarget.program})")
+
+
+@pytest.fixture(scope="module")
+def weston():
+    _skip_unless_ready()
     w = Weston()
+    yield w
+    w.stop()
+
+
+@pytest.fixture
+def kiosk():
+    """weston's kiosk shell, which makes every window full screen and puts
+    it back there when it asks to leave."""
+    _skip_unless_ready()
+    w = Weston(shell="kiosk-shell.so")
     yield w
     w.stop()
 
@@ -209,3 +224,25 @@ def test_weston_title_bar_shows_minimise_and_close_and_no_maximise(weston, progr
         os.makedirs(folder, exist_ok=True)
         shutil.copy(weston.last_screenshot, os.path.join(folder, "weston_title_bar.png"))
     assert len(buttons) == 2, f"buttons right of the caption at columns {buttons}"
+
+
+def test_weston_full_screen_the_compositor_insists_on_is_asked_away_once(kiosk):
+    """A full-screen configure is answered by leaving the state
+    (unset_fullscreen); a compositor that configures it full screen again
+    keeps the window there, drawn at its fixed size (full screen allows a
+    smaller surface, which the compositor centres), and is not asked again:
+    asking at every configure would make the two trade configures as fast as
+    they can for as long as the program runs."""
+    program = Program(kiosk)
+    try:
+        # A frame drawn once the window was asked to leave and configured again.
+        wait_until(lambda: re.search(r"unset_fullscreen\(\).*xdg_toplevel[@#]\d+\.configure\("
+                                     r".*ack_configure\(.*wl_surface[@#]\d+\.attach\(",
+                                     program.log(), re.S), 30, "a frame in full screen")
+        left = program.requests("xdg_toplevel.unset_fullscreen")
+        assert len(left) == 1, f"asked to leave full screen {len(left)} times"
+        minimum = [_size(a) for a in program.requests("xdg_toplevel.set_min_size")]
+        geometry = [_size(a) for a in program.requests("xdg_surface.set_window_geometry")]
+        assert geometry and geometry[-1] == minimum[-1], "the window keeps its fixed size"
+    finally:
+        program.stop()

@@ -38,13 +38,15 @@ WindowStatePolicy::WindowStatePolicy(QWidget &window) : QObject(&window), window
 bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &window_) {
-        if (event->type() == QEvent::WindowStateChange && (window_.windowState() & kLeft)) {
+        if (event->type() == QEvent::WindowStateChange && (window_.windowState() & kLeft) &&
+            !held_) {
             // At once, ahead of the expose that the window system's
             // configure queued behind the state: no frame is drawn in it.
+            asked_ = true;
+            if (window_.windowHandle() != nullptr)
+                window_.windowHandle()->installEventFilter(this); // once, however often
             window_.setUpdatesEnabled(false);
             window_.setWindowState(window_.windowState() & ~kLeft);
-            if (window_.windowHandle() != nullptr)
-                window_.windowHandle()->installEventFilter(this);
             QTimer::singleShot(kStateAnswerMs, this, [this] { window_.setUpdatesEnabled(true); });
         } else if (event->type() == QEvent::Resize) {
             // Once the resize has been handled: a resize from within it
@@ -52,10 +54,17 @@ bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
             QMetaObject::invokeMethod(this, &WindowStatePolicy::Restore, Qt::QueuedConnection);
         }
     } else if (watched == window_.windowHandle() && event->type() == QEvent::WindowStateChange &&
-               event->spontaneous() && !(window_.windowHandle()->windowStates() & kLeft)) {
-        // The window system has taken the state back; the window draws again.
-        window_.windowHandle()->removeEventFilter(this);
-        window_.setUpdatesEnabled(true);
+               event->spontaneous()) {
+        // The window system's answer. Where it puts the window back into
+        // the state (weston's kiosk shell holds every window full screen),
+        // the window stays in it until the window system lets it go, rather
+        // than asking again for as long as it runs.
+        const bool inState = window_.windowHandle()->windowStates() & kLeft;
+        if (!inState || asked_) {
+            held_ = inState;
+            asked_ = false;
+            window_.setUpdatesEnabled(true);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -18,7 +18,8 @@ namespace tracklore {
 //   which Qt's wayland plugin sends as unset_maximized or unset_fullscreen.
 //   Answering a maximised configure with a smaller surface is the one answer
 //   xdg-shell forbids (invalid_surface_state), so the window does not draw
-//   until the window system has taken the state back.
+//   until the window system has answered. One that puts the window back is
+//   not asked again until it lets the window go.
 // - A resize anyway (from Qt 6.7 on, the wayland plugin takes whatever size
 //   the compositor configures: a tiling layout, the compositor's own resize)
 //   is answered with the fixed size once handled, as xdg-shell lets a client
@@ -38,6 +39,10 @@ class WindowStatePolicy final : public QObject {
     void Restore();
 
     QWidget &window_;
+    // Asked to leave a state, and not yet answered.
+    bool asked_ = false;
+    // Put back into it by the window system, which keeps it there.
+    bool held_ = false;
 };
 
 } // namespace tracklore
