@@ -13,10 +13,10 @@ namespace {
 
 constexpr Qt::WindowStates kLeft = Qt::WindowMaximized | Qt::WindowFullScreen;
 
-// How long the window waits, undrawn, for the window system to take back a
-// state it was asked to leave. A compositor that refuses (it may, for full
-// screen) gets the window drawn at its size inside that state after all,
-// which full screen allows, rather than a window that never draws again.
+// How long the window waits, undrawn, for the window system to answer its
+// request to leave a state. One that never answers still gets the window
+// drawn, at its size inside that state, rather than a window that never
+// draws again.
 constexpr int kStateAnswerMs = 1000;
 
 } // namespace
