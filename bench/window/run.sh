@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's figures, side by side with the bare Qt 6 window, in one run
-# on a private X server; prints a small table. Figures only: nothing here
+# on a private X server, then its memory on X11 and on Wayland (memory.py);
+# prints small tables. Figures only: nothing here
 # passes or fails on a slow machine.
 #   bench/window/run.sh <build folder> [start-up runs, 15 by default] [key presses, 2000 by default]
 set -euo pipefail
@@ -55,3 +56,5 @@ stages() { # key_latency output
 echo "Where a key's time goes, medians:"
 echo "  bare:      $(stages "$bare_key")"
 echo "  Tracklore: $(stages "$tracklore_key")"
+echo
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/memory.py" "$build" "$runs"

@@ -2,8 +2,8 @@
 // input-method commits and link clicks travel through it. Runs offscreen.
 
 #include "Unit1.h"
-#include "keep_fixed_size.h"
 #include "title_bar.h"
+#include "window_state_policy.h"
 
 #include "decode.h"
 #include "form1.h"
@@ -14,10 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyCombination>
 #include <QKeySequence>
@@ -26,12 +29,15 @@
 #include <QList>
 #include <QMenu>
 #include <QObject>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 
@@ -80,6 +86,33 @@ class Opener : public QObject {
 
   public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
+};
+
+// The states a widget is told it has entered, in order, and the paints it
+// had while the window system held it maximised or full screen (as the
+// window system's own state events tell it to the widget's window).
+class StateChanges : public QObject {
+  public:
+    QList<Qt::WindowStates> seen;
+    int paintsInLeftState = 0;
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (auto *window = qobject_cast<QWindow *>(watched)) {
+            if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+                systemState_ = window->windowStates();
+        } else if (event->type() == QEvent::WindowStateChange) {
+            seen.append(static_cast<QWidget *>(watched)->windowState());
+        } else if (event->type() == QEvent::Paint &&
+                   (systemState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            ++paintsInLeftState;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    Qt::WindowStates systemState_;
 };
 
 // Put in the result area before a key, to see whether the key decoded.
@@ -154,30 +187,61 @@ class Form1Test : public QObject {
         QVERIFY(!form_->windowIcon().pixmap(128).isNull());
     }
 
-    // Qt's wayland plugin from 6.7 on resizes a window to whatever the
-    // compositor configures, whatever its maximum; the window goes back.
-    void window_system_resize_is_undone_data()
+    // What a window system does to the window, through the platform window as
+    // the window system's own events arrive: Qt's wayland plugin from 6.7 on
+    // resizes it to whatever the compositor configures, whatever its
+    // maximum; a compositor's menu or key maximises it or makes it full
+    // screen. The window goes back to normal and to its size; without the
+    // policy, what the window system did holds.
+    void window_system_change_is_undone_data()
     {
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("by_KeepFixedSize") << true;
-        QTest::newRow("without_it_the_resize_holds") << false;
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("policy");
+        for (const char *change : {"resize", "maximise", "full screen"}) {
+            QTest::addRow("%s undone by WindowStatePolicy", change) << change << true;
+            QTest::addRow("%s holds without it", change) << change << false;
+        }
     }
 
-    void window_system_resize_is_undone()
+    void window_system_change_is_undone()
     {
-        QFETCH(bool, kept);
+        QFETCH(QString, change);
+        QFETCH(bool, policy);
         const QSize client = form_->size();
-        if (kept)
-            new KeepFixedSize(*form_);
-        QSignalSpy widths(form_->windowHandle(), &QWindow::widthChanged);
-        form_->windowHandle()->resize(800, 600);
-        // The window system's width, then, if kept, the form's own again.
-        const qsizetype changes = kept ? 2 : 1;
-        QVERIFY(QTest::qWaitFor([&] { return widths.count() >= changes; }));
-        QCOMPARE(widths.at(0).at(0).toInt(), 800);
+        if (policy)
+            WindowStatePolicy::Apply(*form_);
+        QWindow *window = form_->windowHandle();
+        QSignalSpy widths(window, &QWindow::widthChanged);
+        if (change == u"resize") {
+            window->resize(800, 600);
+            // The window system's width, then, with the policy, the form's own again.
+            QVERIFY(QTest::qWaitFor([&] { return widths.count() >= (policy ? 2 : 1); }));
+            QCOMPARE(widths.at(0).at(0).toInt(), 800);
+        } else {
+            const Qt::WindowState state =
+                change == u"maximise" ? Qt::WindowMaximized : Qt::WindowFullScreen;
+            StateChanges states;
+            form_->installEventFilter(&states);
+            window->installEventFilter(&states);
+            window->setWindowStates(state);
+            // The window system's state reaches the form, then, with the
+            // policy, the normal one.
+            QVERIFY(QTest::qWaitFor([&] { return states.seen.size() >= (policy ? 2 : 1); }));
+            QCOMPARE(states.seen.at(0), state);
+            QCOMPARE(form_->windowState(), policy ? Qt::WindowNoState : state);
+            QCOMPARE(window->windowStates(), policy ? Qt::WindowNoState : state);
+            // It draws again once the window system has taken the state back,
+            // and not before: a maximised configure forbids a smaller frame.
+            QTRY_COMPARE(form_->updatesEnabled(), true);
+            if (policy)
+                QCOMPARE(states.paintsInLeftState, 0);
+        }
         QTest::qWait(50);
-        QCOMPARE(form_->size(), kept ? client : QSize(800, 600));
-        QCOMPARE(form_->windowHandle()->size(), form_->size());
+        if (policy)
+            QCOMPARE(form_->size(), client);
+        else
+            QVERIFY(form_->size() != client);
+        QCOMPARE(window->size(), form_->size());
     }
 
     void controls_data()
@@ -593,6 +657,7 @@ class Form1Test : public QObject {
     {
         TForm1 form;
         TitledWindow titled(form);
+        WindowStatePolicy::Apply(titled);
         titled.show();
         QVERIFY(QTest::qWaitForWindowExposed(&titled));
         const QSize size = titled.size();
@@ -613,6 +678,59 @@ class Form1Test : public QObject {
         QCOMPARE(titled.windowState(), Qt::WindowNoState);
         QCOMPARE(titled.size(), size);
         QCOMPARE(form.size(), QSize(form::Form1.clientWidth, form::Form1.clientHeight));
+    }
+
+    // The minimise and close marks are drawn for the bar's palette and the
+    // screen's scale as they are at each paint, not as they were when the
+    // bar was made.
+    void title_bar_marks_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("minimise") << QStringLiteral("最小化");
+        QTest::newRow("close") << QStringLiteral("关闭");
+    }
+
+    void title_bar_marks()
+    {
+        QFETCH(QString, button);
+        TForm1 form;
+        TitledWindow titled(form);
+        titled.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&titled));
+        auto *bar = titled.findChild<TitleBar *>();
+        QVERIFY(bar);
+        QToolButton *mark = nullptr;
+        for (auto *candidate : bar->findChildren<QToolButton *>()) {
+            if (candidate->accessibleName() == button)
+                mark = candidate;
+        }
+        QVERIFY(mark);
+        const QColor ink(200, 0, 0);
+        // A pixel of the mark, in the ink, all but fully covered.
+        const auto inked = [&ink](const QImage &image) {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() > 200 && qAbs(pixel.red() - ink.red()) < 40 &&
+                        pixel.green() < 60 && pixel.blue() < 60)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!inked(mark->grab().toImage()));
+
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        bar->setPalette(palette);
+        QVERIFY2(inked(mark->grab().toImage()), "the mark keeps the colour it was first drawn in");
+
+        // On a screen at twice the scale, as after a move to one.
+        const QSize size = mark->iconSize();
+        const QPixmap twice = mark->icon().pixmap(size, 2.0);
+        QCOMPARE(twice.size(), size * 2);
+        QCOMPARE(twice.devicePixelRatio(), 2.0);
+        QVERIFY(inked(twice.toImage()));
     }
 
     void link_data()

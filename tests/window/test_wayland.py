@@ -75,6 +75,45 @@ def test_the_window_keeps_its_size_whatever_sway_does(traced, command):
     window.eventually(window.result_lines, window.expected("ST"), "the window still answers")
 
 
+def _frames_in_left_state(messages, leave):
+    """The frames the program committed in the state it then asked to leave
+    (`leave`, such as "xdg_toplevel.unset_fullscreen()"): buffers attached
+    between its answer to the configure of that state, the last
+    ack_configure before the request, and its answer to the next configure."""
+    asked = messages.index(leave)
+    acked = max(i for i, m in enumerate(messages[:asked])
+                if m.startswith("xdg_surface.ack_configure("))
+    frames = 0
+    for message in messages[acked + 1:]:
+        if message.startswith("xdg_surface.ack_configure("):
+            break
+        frames += message.startswith("wl_surface.attach(")
+    return frames
+
+
+def test_full_screen_from_sway_is_left_for_the_normal_state(traced):
+    """sway's fullscreen, as KWin's menu offers it, is a state the program
+    leaves (unset_fullscreen), not only a size it keeps: sway's tree shows
+    it floating and not full screen again, at its size, and the program drew
+    no frame while sway held it full screen."""
+    window = traced
+    window.session.command(f"[pid={window.proc.pid}] fullscreen enable")
+    window.eventually(lambda: "xdg_toplevel.unset_fullscreen()" in window.requests(), True,
+                      "the program's request to leave full screen")
+    window.laid_out()
+    view = window.view()
+    assert view["fullscreen_mode"] == 0, "sway still holds the window full screen"
+    assert view["type"] == "floating_con", "sway floats the window again"
+    assert surface_size(window) == size(window)
+    # Requests and events in order (their names tell them apart).
+    messages = window._messages(r"(?:-> )?")
+    assert _frames_in_left_state(messages, "xdg_toplevel.unset_fullscreen()") == 0, \
+        "the program drew its fixed size inside the full-screen configure"
+    window.click("Edit1")
+    window.type_text("ST3")
+    window.eventually(window.result_lines, window.expected("ST"), "the window still answers")
+
+
 def test_title_and_app_id_name_the_window_and_its_desktop_file(window):
     view = window.view()
     assert view["name"] == window.layout["window"]["caption"], "the title sway shows"

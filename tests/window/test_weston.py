@@ -11,6 +11,7 @@ a fixed size.
 """
 
 import glob
+import re
 import os
 import shutil
 import subprocess
@@ -46,6 +47,10 @@ class Weston(Session):
 
     prefix = "tracklore-weston-"
 
+    def __init__(self, shell="desktop-shell.so"):
+        super().__init__()
+        self.shell = shell
+
     def _start(self):
         self.runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -57,8 +62,8 @@ class Weston(Session):
                         # No session bus, and none started for us.
                         DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
         weston = self._spawn("weston", [
-            "weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
-            f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
+            "weston", "--backend=headless-backend.so", f"--shell={self.shell}", "--use-pixman",
+            "--debug", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
             f"--socket={self.env['WAYLAND_DISPLAY']}",
             f"--config={os.path.join(self.tmp, 'weston.ini')}"], self.env)
         socket = os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])
@@ -125,14 +130,28 @@ def _dark_runs(columns):
     return runs
 
 
-@pytest.fixture(scope="module")
-def weston():
+def _skip_unless_ready():
     missing = [t for t in ("weston", "weston-screenshooter", "convert") if not shutil.which(t)]
     if missing:
         pytest.skip(f"{', '.join(missing)} not installed (./dev test installs them)")
     if not QtTarget.program or not os.access(QtTarget.program, os.X_OK):
         pytest.skip(f"the Qt program is not built ({QtTarget.program})")
+
+
+@pytest.fixture(scope="module")
+def weston():
+    _skip_unless_ready()
     w = Weston().start()
+    yield w
+    w.stop()
+
+
+@pytest.fixture
+def kiosk():
+    """weston's kiosk shell, which makes every window full screen and puts
+    it back there when it asks to leave."""
+    _skip_unless_ready()
+    w = Weston(shell="kiosk-shell.so").start()
     yield w
     w.stop()
 
@@ -197,3 +216,25 @@ def test_weston_title_bar_shows_minimise_and_close_and_no_maximise(weston, progr
         os.makedirs(folder, exist_ok=True)
         shutil.copy(weston.last_screenshot, os.path.join(folder, "weston_title_bar.png"))
     assert len(buttons) == 2, f"buttons right of the caption at columns {buttons}"
+
+
+def test_weston_full_screen_the_compositor_insists_on_is_asked_away_once(kiosk):
+    """A full-screen configure is answered by leaving the state
+    (unset_fullscreen); a compositor that configures it full screen again
+    keeps the window there, drawn at its fixed size (full screen allows a
+    smaller surface, which the compositor centres), and is not asked again:
+    asking at every configure would make the two trade configures as fast as
+    they can for as long as the program runs."""
+    program = Program(kiosk)
+    try:
+        # A frame drawn once the window was asked to leave and configured again.
+        wait_until(lambda: re.search(r"unset_fullscreen\(\).*xdg_toplevel[@#]\d+\.configure\("
+                                     r".*ack_configure\(.*wl_surface[@#]\d+\.attach\(",
+                                     program.log(), re.S), 30, "a frame in full screen")
+        left = program.requests("xdg_toplevel.unset_fullscreen")
+        assert len(left) == 1, f"asked to leave full screen {len(left)} times"
+        minimum = [_size(a) for a in program.requests("xdg_toplevel.set_min_size")]
+        geometry = [_size(a) for a in program.requests("xdg_surface.set_window_geometry")]
+        assert geometry and geometry[-1] == minimum[-1], "the window keeps its fixed size"
+    finally:
+        program.stop()

@@ -1,7 +1,8 @@
 #include "Unit1.h"
 #include "clipboard_data_owner.h"
-#include "keep_fixed_size.h"
+#include "no_qt_decorations.h"
 #include "title_bar.h"
+#include "window_state_policy.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,8 +19,7 @@ int main(int argc, char *argv[])
     // matches them by name (Wayland).
     QApplication::setDesktopFileName(QStringLiteral("org.tracklore.Tracklore"));
 
-    if (tracklore::ClipboardDataOwner::Needed())
-        new tracklore::ClipboardDataOwner(*QApplication::clipboard()); // the clipboard owns it
+    tracklore::ClipboardDataOwner::Watch(*QApplication::clipboard());
 
     tracklore::TForm1 Form1;
     // Qt's own title bar would offer maximise: the window draws the one the
@@ -28,7 +28,10 @@ int main(int argc, char *argv[])
     if (tracklore::QtWouldDrawTitleBar())
         titled.emplace(Form1);
     QWidget &window = titled ? static_cast<QWidget &>(*titled) : Form1;
-    new tracklore::KeepFixedSize(window); // the window owns it
-    window.show();
+    tracklore::WindowStatePolicy::Apply(window);
+    {
+        const tracklore::NoQtDecorations noQtDecorations;
+        window.show();
+    }
     return QApplication::exec();
 }

@@ -1,52 +1,45 @@
 #include "clipboard_data_owner.h"
 
-#include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QMimeData>
-#include <QVersionNumber>
+
+#include <utility>
 
 namespace tracklore {
 
-ClipboardDataOwner::ClipboardDataOwner(QClipboard &clipboard)
-    : QObject(&clipboard), clipboard_(clipboard)
+void ClipboardDataOwner::Watch(QClipboard &clipboard)
 {
-    // The plugin tells of every change, the program's own and the desktop's.
-    connect(&clipboard, &QClipboard::changed, this, &ClipboardDataOwner::Changed);
+    auto *owner = new ClipboardDataOwner(clipboard, [&clipboard](QClipboard::Mode mode) {
+        const bool owned =
+            mode == QClipboard::Clipboard ? clipboard.ownsClipboard() : clipboard.ownsSelection();
+        // While the program holds it, mimeData() is the data it handed Qt;
+        // else it is another program's offer, which Qt frees itself.
+        return owned ? clipboard.mimeData(mode) : nullptr;
+    });
+    connect(&clipboard, &QClipboard::changed, owner, &ClipboardDataOwner::Changed);
 }
 
-ClipboardDataOwner::~ClipboardDataOwner() = default;
-
-bool ClipboardDataOwner::Needed()
+ClipboardDataOwner::ClipboardDataOwner(QObject &owner, Held held)
+    : QObject(&owner), held_(std::move(held))
 {
-    // The plugin's own fix ("Client: Manage QMimeData lifecycle") frees them
-    // itself from 6.5.2 on; freeing them here as well would free them twice.
-    return QGuiApplication::platformName().startsWith(u"wayland") &&
-           QLibraryInfo::version() < QVersionNumber(6, 5, 2);
 }
 
 void ClipboardDataOwner::Changed(QClipboard::Mode mode)
 {
-    std::unique_ptr<QMimeData> *held = nullptr;
-    bool owned = false;
-    switch (mode) {
-    case QClipboard::Clipboard:
-        held = &clipboardData_;
-        owned = clipboard_.ownsClipboard();
-        break;
-    case QClipboard::Selection:
-        held = &selectionData_;
-        owned = clipboard_.ownsSelection();
-        break;
-    case QClipboard::FindBuffer:
+    if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
         return;
-    }
-    // While the program holds it, mimeData() is the data it handed Qt; else
-    // it is another program's offer, which Qt frees itself.
-    auto *now = owned ? const_cast<QMimeData *>(clipboard_.mimeData(mode)) : nullptr;
-    // The plugin dropped the earlier data's source (replaced, or cancelled as
-    // another program took over): nothing refers to that data any more.
-    if (now != held->get())
-        held->reset(now);
+    QPointer<QMimeData> &earlier =
+        mode == QClipboard::Clipboard ? clipboardData_ : selectionData_;
+    const QPointer<QMimeData> &otherMode =
+        mode == QClipboard::Clipboard ? selectionData_ : clipboardData_;
+    auto *now = const_cast<QMimeData *>(held_(mode));
+    if (now == nullptr || now == earlier)
+        return;
+    // The program's next data has replaced the earlier one, which the plugin
+    // no longer refers to. A plugin that frees what it drops has freed it by
+    // now, and the pointer reads null.
+    if (earlier != nullptr && earlier != otherMode)
+        delete earlier.data();
+    earlier = now;
 }
 
 } // namespace tracklore

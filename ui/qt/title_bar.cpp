@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -12,8 +13,10 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QToolButton>
@@ -61,27 +64,56 @@ bool CompositorOffersDecorations()
 enum class Glyph { Minimise, Close };
 
 // The two buttons' marks, as Windows and Qt's own title bar draw them: a
-// line and a cross, in the window's text colour.
-QIcon Draw(Glyph glyph, const QWidget &bar)
-{
-    constexpr int kSize = 16;
-    const qreal ratio = bar.devicePixelRatioF();
-    QPixmap pixmap(QSize(kSize, kSize) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(bar.palette().color(QPalette::WindowText), 1.5));
-    switch (glyph) {
-    case Glyph::Minimise:
-        painter.drawLine(QPointF(3.5, 11.5), QPointF(12.5, 11.5));
-        break;
-    case Glyph::Close:
-        painter.drawLine(QPointF(4, 4), QPointF(12, 12));
-        painter.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
+// line and a cross, in the bar's text colour. Drawn afresh at each paint, so
+// that they follow the window to a screen of another scale and the bar's
+// palette when it changes, as Qt's own icons from the style would.
+class MarkEngine final : public QIconEngine {
+  public:
+    MarkEngine(Glyph glyph, const QWidget &bar) : glyph_(glyph), bar_(&bar) {}
+
+    QIconEngine *clone() const override { return new MarkEngine(*this); }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        if (bar_ == nullptr)
+            return;
+        const QPalette::ColorGroup group =
+            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        // The marks are drawn on a 16 x 16 grid, scaled to the pixels asked for.
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        painter->setPen(QPen(bar_->palette().color(group, QPalette::WindowText), 1.5));
+        switch (glyph_) {
+        case Glyph::Minimise:
+            painter->drawLine(QPointF(3.5, 11.5), QPointF(12.5, 11.5));
+            break;
+        case Glyph::Close:
+            painter->drawLine(QPointF(4, 4), QPointF(12, 12));
+            painter->drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        }
+        painter->restore();
     }
-    return QIcon(pixmap);
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+  private:
+    Glyph glyph_;
+    QPointer<const QWidget> bar_;
+};
+
+QIcon Mark(Glyph glyph, const QWidget &bar)
+{
+    return QIcon(new MarkEngine(glyph, bar));
 }
 
 QToolButton *Button(QWidget &parent, const QIcon &icon, const QString &name)
@@ -128,9 +160,9 @@ TitleBar::TitleBar(QWidget &window) : QWidget(&window), systemMenu_(new QMenu(th
     caption->setTextFormat(Qt::PlainText);
 
     QToolButton *minimiseButton =
-        Button(*this, Draw(Glyph::Minimise, *this), QStringLiteral("最小化"));
+        Button(*this, Mark(Glyph::Minimise, *this), QStringLiteral("最小化"));
     connect(minimiseButton, &QToolButton::clicked, &window, &QWidget::showMinimized);
-    QToolButton *closeButton = Button(*this, Draw(Glyph::Close, *this), QStringLiteral("关闭"));
+    QToolButton *closeButton = Button(*this, Mark(Glyph::Close, *this), QStringLiteral("关闭"));
     connect(closeButton, &QToolButton::clicked, &window, &QWidget::close);
 
     auto *row = new QHBoxLayout(this);
@@ -183,16 +215,6 @@ TitledWindow::~TitledWindow()
 {
     form_.hide();
     form_.setParent(nullptr);
-}
-
-void TitledWindow::changeEvent(QEvent *event)
-{
-    // A maximise or full-screen request from the compositor leaves the
-    // window at its size and says so back.
-    if (event->type() == QEvent::WindowStateChange &&
-        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    QWidget::changeEvent(event);
 }
 
 } // namespace tracklore

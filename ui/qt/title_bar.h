@@ -45,9 +45,6 @@ class TitledWindow final : public QWidget {
     explicit TitledWindow(QWidget &form);
     ~TitledWindow() override;
 
-  protected:
-    void changeEvent(QEvent *event) override;
-
   private:
     QWidget &form_;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+class QEvent;
+class QWidget;
+
+namespace tracklore {
+
+// Keeps a fixed-size window normal and at its size, whoever asks otherwise:
+// the window system's menu, a key, a double click, a tiling layout.
+//
+// - It tells the window system beforehand what it can: equal minimum and
+//   maximum sizes (X11's size hints; xdg-shell's min and max size) and no
+//   maximise button (Motif hints; Qt's own title bar ignores it, hence
+//   TitledWindow).
+// - A maximised or full-screen state is left for the normal one at once,
+//   which Qt's wayland plugin sends as unset_maximized or unset_fullscreen.
+//   Answering a maximised configure with a smaller surface is the one answer
+//   xdg-shell forbids (invalid_surface_state), so the window does not draw
+//   until the window system has answered. One that puts the window back is
+//   not asked again until it lets the window go.
+// - A resize anyway (from Qt 6.7 on, the wayland plugin takes whatever size
+//   the compositor configures: a tiling layout, the compositor's own resize)
+//   is answered with the fixed size once handled, as xdg-shell lets a client
+//   do; the compositor centres or pads it.
+//
+// The window owns it.
+class WindowStatePolicy final : public QObject {
+  public:
+    // Sets the policy up on a top-level window at its final size.
+    static void Apply(QWidget &window);
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    explicit WindowStatePolicy(QWidget &window);
+    void Restore();
+
+    QWidget &window_;
+    // Asked to leave a state, and not yet answered.
+    bool asked_ = false;
+    // Put back into it by the window system, which keeps it there.
+    bool held_ = false;
+};
+
+} // namespace tracklore
