@@ -20,6 +20,7 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "web"))
 import engines  # noqa: E402
+from harness import wait_until  # noqa: E402  (engines puts tests/lib on the path)
 import webpage  # noqa: E402
 
 MODEL = "ST3500418AS"
@@ -76,8 +77,8 @@ def load(engine, scripted):
     paint = engine.run_async(PAINT)
     if scripted:
         engine.wait_ready()
-        engines.wait_for(lambda: engine.run("return window.__bench.ready !== null"),
-                         "the probe to see the page ready")
+        wait_until(lambda: engine.run("return window.__bench.ready !== null"), 20,
+                   "the probe to see the page ready")
         return paint, engine.run("return window.__bench.ready")
     return paint, None
 
@@ -98,8 +99,8 @@ def measure(name, folder, keys, scripted):
             if i and i % len(MODEL) == 0:
                 engine.press("ctrl+a")
             engine.type_text(MODEL[i % len(MODEL)])
-        engines.wait_for(lambda: engine.run(
-            "return window.__bench.keys.every((k) => k.drawn !== null)"), "every key drawn")
+        wait_until(lambda: engine.run(
+            "return window.__bench.keys.every((k) => k.drawn !== null)"), 20, "every key drawn")
         samples = engine.run("return window.__bench.keys")
     finally:
         engine.quit()

@@ -14,6 +14,7 @@ import engines
 import webpage
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "lib"))
+from harness import wait_until  # noqa: E402
 from host_tools import Tools  # noqa: E402
 
 
@@ -128,7 +129,7 @@ def page(browser, server):
     browser.open_page(server.url)
     # As a user waits to see the page: WebKit may be ready before its first
     # frame, where it applies autofocus, and keys sent before go nowhere.
-    engines.wait_for(lambda: browser.run(
+    wait_until(lambda: browser.run(
         "return document.hasFocus() && document.activeElement !== document.body"),
-        "the keyboard's focus in one of the page's controls")
+        20, "the keyboard's focus in one of the page's controls")
     return browser

@@ -16,15 +16,15 @@ since the last call, errors and warnings alike, as text.
 """
 
 import base64
-import ctypes
 import json
 import os
-import signal
 import socket
-import subprocess
-import time
+import sys
 
 import bidi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
+import harness  # noqa: E402
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -49,31 +49,10 @@ VIRTUAL_KEYBOARD = "virtual keyboard"  # a key with keyCode 229 (virtual_key)
 ACCESSIBILITY_TREE = "accessibility tree"  # the tree a screen reader reads (accessibility_tree)
 
 
-def wait_for(condition, what, timeout=20.0):
-    """Waits until condition() is true; fails saying what did not happen."""
-    end = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.02)
-
-
 def _free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-def _die_with_parent():
-    """For a child: ended when the tests' process ends, however it ends."""
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-def _quiet(argv, **kw):
-    return subprocess.Popen(argv, stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent, **kw)
 
 
 def missing(name):
@@ -108,70 +87,6 @@ def start(name, profile, preload=PRELOAD, display=None, scale=1):
     return ENGINES[name](profile, preload, display, scale)
 
 
-def _end(proc):
-    """Ends a child that a polite request did not end within 30 s."""
-    proc.terminate()
-    try:
-        proc.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-
-
-# --- Key names ---------------------------------------------------------------
-# Keys by xdotool's names, as the window suite's cases give them.
-
-MODIFIER_NAMES = {"ctrl": "Control", "control": "Control", "shift": "Shift", "alt": "Alt",
-                  "meta": "Meta", "super": "Meta"}
-# xdotool's name: the key's DOM name.
-NAMED_KEYS = {
-    "Return": "Enter", "BackSpace": "Backspace", "Escape": "Escape", "Tab": "Tab",
-    "Home": "Home", "End": "End", "Delete": "Delete", "Left": "ArrowLeft",
-    "Right": "ArrowRight", "Up": "ArrowUp", "Down": "ArrowDown", "Shift_L": "Shift",
-    "Control_L": "Control", "Alt_L": "Alt", "F4": "F4",
-}
-PUNCTUATION = {
-    "space": " ", "minus": "-", "equal": "=", "bracketleft": "[", "bracketright": "]",
-    "backslash": "\\", "semicolon": ";", "apostrophe": "'", "grave": "`", "comma": ",",
-    "period": ".", "slash": "/", "plus": "+",
-}
-# The DOM key name: WebDriver's code point for it.
-WEBDRIVER_KEYS = {
-    "Enter": "\ue007", "Backspace": "\ue003", "Escape": "\ue00c", "Tab": "\ue004",
-    "Home": "\ue011", "End": "\ue010", "Delete": "\ue017", "ArrowLeft": "\ue012",
-    "ArrowRight": "\ue014", "ArrowUp": "\ue013", "ArrowDown": "\ue015", "Shift": "\ue008",
-    "Control": "\ue009", "Alt": "\ue00a", "Meta": "\ue03d", "F4": "\ue034",
-}
-
-
-def parse_key(name):
-    """'ctrl+a' -> (['Control'], 'a'); 'Return' -> ([], 'Enter')."""
-    *mods, key = name.split("+") if name != "+" else ["+"]
-    key = NAMED_KEYS.get(key, PUNCTUATION.get(key, key))
-    return [MODIFIER_NAMES[m.lower()] for m in mods], key
-
-
-def _webdriver_key_actions(names):
-    """WebDriver key actions for keys by name, each pressed and released."""
-    actions = []
-    for name in names:
-        mods, key = parse_key(name)
-        if "Shift" in mods and len(key) == 1 and key.isalpha():
-            key = key.upper()
-        held = [WEBDRIVER_KEYS[m] for m in mods]
-        value = WEBDRIVER_KEYS.get(key, key)
-        actions += [{"type": "keyDown", "value": k} for k in held + [value]]
-        actions += [{"type": "keyUp", "value": k} for k in reversed(held + [value])]
-    return actions
-
-
-def _webdriver_text_actions(text):
-    actions = []
-    for character in text:
-        actions += [{"type": "keyDown", "value": character}, {"type": "keyUp", "value": character}]
-    return actions
-
-
 class WebDriverInput:
     """Keys and clicks as WebDriver input actions, which Firefox's BiDi and
     WebKitWebDriver take alike; each engine sends one source's actions
@@ -187,10 +102,10 @@ class WebDriverInput:
         self._perform(source)
 
     def press(self, *names):
-        self._actions(_webdriver_key_actions(names))
+        self._actions(harness.webdriver_key_actions(names))
 
     def type_text(self, text):
-        self._actions(_webdriver_text_actions(text))
+        self._actions(harness.webdriver_text_actions(text))
 
     def click_at(self, x, y, button=1):
         which = {1: 0, 2: 1, 3: 2}[button]
@@ -201,6 +116,21 @@ class WebDriverInput:
 
 
 class Engine:
+    """One browser with a profile of its own. Each engine's class gives,
+    over its own automation:
+        get(url), refresh()
+        run(script, *args), run_async(script, *args)
+        press(*names), type_text(text), click_at(x, y, button=1)
+        viewport(width, height, scale=1, mobile=False)
+        screenshot()            the viewport as PNG bytes
+        console()
+        requests()              every address the page asked for since the last call
+        tabs(), current_tab()   the browser's tabs, by handle
+        front(handle), tab_address(handle), close_tabs_but(keep)
+        quit()
+    and, unless its `cannot` names them, ime_commit, virtual_key and
+    accessibility_tree."""
+
     name = "?"
     # What this engine's automation cannot do (INPUT_METHOD, VIRTUAL_KEYBOARD,
     # ACCESSIBILITY_TREE) -> why; the one table of it for every suite.
@@ -215,44 +145,20 @@ class Engine:
         self.scale = scale
         os.makedirs(profile, exist_ok=True)
 
-    # Navigation
-    def get(self, url):
-        raise NotImplementedError
-
-    def refresh(self):
-        raise NotImplementedError
-
     def open_page(self, url):
         self.get(url)
         self.wait_ready()
 
     def wait_ready(self, timeout=30):
-        wait_for(lambda: self.run("return 'ready' in document.documentElement.dataset"),
-                 "the decoding core to load", timeout)
+        harness.wait_until(lambda: self.run("return 'ready' in document.documentElement.dataset"),
+                           timeout, "the decoding core to load")
 
     @property
     def title(self):
         return self.run("return document.title")
 
-    # Scripts
-    def run(self, script, *args):
-        raise NotImplementedError
-
-    def run_async(self, script, *args):
-        raise NotImplementedError
-
     def value(self, element_id):
         return self.run("return document.getElementById(arguments[0]).value", element_id)
-
-    # Input
-    def press(self, *names):
-        raise NotImplementedError
-
-    def type_text(self, text):
-        raise NotImplementedError
-
-    def click_at(self, x, y, button=1):
-        raise NotImplementedError
 
     def click(self, element_id):
         x, y = self.run(
@@ -279,35 +185,10 @@ class Engine:
         beforeinput and input as a paste, and no key."""
         self.run("document.execCommand('insertText', false, arguments[0])", text)
 
-    # The window
-    def viewport(self, width, height, scale=1, mobile=False):
-        raise NotImplementedError
-
-    def screenshot(self):
-        """The viewport as PNG bytes."""
-        raise NotImplementedError
-
-    def console(self):
-        raise NotImplementedError
-
     def allowed_in_console(self, entry):
         """Whether a console entry is one this engine is known to report for
         every page built as ours is (see Firefox)."""
         return False
-
-    def requests(self):
-        """Every address the page asked for since the last call."""
-        raise NotImplementedError
-
-    def tabs(self):
-        """The browser's tabs, by handle."""
-        raise NotImplementedError
-
-    def tab_address(self, handle):
-        raise NotImplementedError
-
-    def close_tabs_but(self, keep):
-        raise NotImplementedError
 
     def one_tab(self):
         """Leaves one tab, in front and with the keyboard focus in its page,
@@ -315,9 +196,6 @@ class Engine:
         keep = self.tabs()[0]
         self.close_tabs_but(keep)
         self.front(keep)
-
-    def quit(self):
-        raise NotImplementedError
 
     def settle(self):
         """Returns once the page has handled every input event sent so far:
@@ -335,33 +213,8 @@ CHROMIUM_FLAGS = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
 ]
 
-# DevTools' key: (key, code, Windows virtual key, text typed).
-_DEVTOOLS_NAMED = {
-    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""), "Escape": ("Escape", 27, ""),
-    "Tab": ("Tab", 9, ""), "Home": ("Home", 36, ""), "End": ("End", 35, ""),
-    "Delete": ("Delete", 46, ""), "ArrowLeft": ("ArrowLeft", 37, ""),
-    "ArrowRight": ("ArrowRight", 39, ""), "ArrowUp": ("ArrowUp", 38, ""),
-    "ArrowDown": ("ArrowDown", 40, ""), "Shift": ("ShiftLeft", 16, ""),
-    "Control": ("ControlLeft", 17, ""), "Alt": ("AltLeft", 18, ""), "F4": ("F4", 115, ""),
-}
-_DEVTOOLS_PUNCTUATION = {
-    " ": ("Space", 32), "-": ("Minus", 189), "=": ("Equal", 187), "[": ("BracketLeft", 219),
-    "]": ("BracketRight", 221), "\\": ("Backslash", 220), ";": ("Semicolon", 186),
-    "'": ("Quote", 222), "`": ("Backquote", 192), ",": ("Comma", 188), ".": ("Period", 190),
-    "/": ("Slash", 191),
-}
-_DEVTOOLS_MODIFIERS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
-
-
-def _devtools_character(character):
-    """(code, Windows virtual key) of a character typed on a US keyboard."""
-    if character in _DEVTOOLS_PUNCTUATION:
-        return _DEVTOOLS_PUNCTUATION[character]
-    if character.isascii() and character.isalpha():
-        return "Key" + character.upper(), ord(character.upper())
-    if character.isascii() and character.isdigit():
-        return "Digit" + character, ord(character)
-    return "", 0
+# DevTools' bit of each held modifier.
+_DEVTOOLS_MODIFIERS = {"alt": 1, "ctrl": 2, "super": 4, "shift": 8}
 
 
 class SeleniumEngine(Engine):
@@ -378,6 +231,12 @@ class SeleniumEngine(Engine):
 
     def run_async(self, script, *args):
         return self.driver.execute_async_script(script, *args)
+
+    def tabs(self):
+        return list(self.driver.window_handles)
+
+    def current_tab(self):
+        return self.driver.current_window_handle
 
 
 class Chromium(SeleniumEngine):
@@ -428,23 +287,21 @@ class Chromium(SeleniumEngine):
         self.cdp("Input.dispatchKeyEvent", event)
 
     def press(self, *names):
-        for name in names:
-            mods, key = parse_key(name)
-            modifiers = sum(_DEVTOOLS_MODIFIERS[m] for m in mods)
-            if key in _DEVTOOLS_NAMED:
-                code, virtual_key, text = _DEVTOOLS_NAMED[key]
+        for key in harness.parse_keys(names):
+            modifiers = sum(_DEVTOOLS_MODIFIERS[m] for m in key.modifiers)
+            if key.named:
+                code, virtual_key, text = key.named.code, key.named.virtual_key, key.named.text
             else:
-                code, virtual_key = _devtools_character(key)
-                if "Shift" in mods and key.isalpha():
-                    key = key.upper()
-                text = "" if {"Control", "Alt"} & set(mods) else key
+                code, virtual_key = harness.character_code(key.character or "")
+                text = "" if key.held("ctrl") or key.held("alt") else key.dom
             # Without text, or as rawKeyDown, a key types nothing.
-            self._key("keyDown" if text else "rawKeyDown", modifiers, key, code, virtual_key, text)
-            self._key("keyUp", modifiers, key, code, virtual_key)
+            self._key("keyDown" if text else "rawKeyDown", modifiers, key.dom, code, virtual_key,
+                      text)
+            self._key("keyUp", modifiers, key.dom, code, virtual_key)
 
     def type_text(self, text):
         for character in text:
-            code, virtual_key = _devtools_character(character)
+            code, virtual_key = harness.character_code(character)
             self._key("keyDown", 0, character, code, virtual_key, character)
             self._key("keyUp", 0, character, code, virtual_key)
 
@@ -486,12 +343,6 @@ class Chromium(SeleniumEngine):
             if message["method"] == "Network.requestWillBeSent":
                 urls.append(message["params"]["request"]["url"])
         return urls
-
-    def tabs(self):
-        return list(self.driver.window_handles)
-
-    def current_tab(self):
-        return self.driver.current_window_handle
 
     def front(self, handle):
         self.driver.switch_to.window(handle)
@@ -549,15 +400,14 @@ class Firefox(WebDriverInput, Engine):
                 f.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
         port = _free_port()
         self._out_path = os.path.join(profile, "firefox.log")
-        self._out = open(self._out_path, "wb")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env["MOZ_CRASHREPORTER_DISABLE"] = "1"
-        self.proc = _quiet([FIREFOX, "--headless", f"--remote-debugging-port={port}",
-                            "--profile", profile, "--no-remote", "about:blank"],
-                           stdout=self._out, stderr=subprocess.STDOUT, env=env)
+        self.proc = harness.Process([FIREFOX, "--headless", f"--remote-debugging-port={port}",
+                                     "--profile", profile, "--no-remote", "about:blank"],
+                                    name="Firefox", log=self._out_path, env=env)
         self._read = 0
-        wait_for(lambda: b"WebDriver BiDi listening" in self._output_bytes(),
-                 "Firefox's WebDriver BiDi to listen", 60)
+        harness.wait_until(lambda: b"WebDriver BiDi listening" in self._output_bytes(), 60,
+                           "Firefox's WebDriver BiDi to listen", watch=self.proc)
         self.bidi = bidi.Client(port, ["log.entryAdded", "browsingContext.contextCreated",
                                        "network.beforeRequestSent"])
         self._entries = []
@@ -676,8 +526,7 @@ class Firefox(WebDriverInput, Engine):
 
     def quit(self):
         self.bidi.close()
-        _end(self.proc)
-        self._out.close()
+        self.proc.end(timeout=30)
 
 
 # --- WebKit ------------------------------------------------------------------------
@@ -697,7 +546,7 @@ class WebKit(WebDriverInput, SeleniumEngine):
         super().__init__(profile, preload, display, scale)
         self._xvfb = None
         if display is None:
-            display = self._own_display()
+            display, self._xvfb = harness.start_xvfb()
         self.display = display
         self._console_path = os.path.join(profile, "console.log")
         open(self._console_path, "wb").close()
@@ -714,9 +563,8 @@ class WebKit(WebDriverInput, SeleniumEngine):
                    TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
                    TRACKLORE_WEBKIT_PRELOAD=preload_path)
         port = _free_port()
-        self._driver_log = open(os.path.join(profile, "driver.log"), "wb")
-        self.proc = _quiet([WEBKIT_DRIVER, f"--port={port}"], env=env, stdout=self._driver_log,
-                           stderr=subprocess.STDOUT)
+        self.proc = harness.Process([WEBKIT_DRIVER, f"--port={port}"], name="WebKitWebDriver",
+                                    log=os.path.join(profile, "driver.log"), env=env)
         from selenium import webdriver
         from selenium.webdriver.webkitgtk.options import Options
 
@@ -725,24 +573,13 @@ class WebKit(WebDriverInput, SeleniumEngine):
         options.add_argument("--automation")
         options.set_capability("browserName", self.browser_name)
         url = f"http://127.0.0.1:{port}"
-        wait_for(lambda: self._listening(port), "WebKitWebDriver to listen", 30)
+        harness.wait_until(lambda: self._listening(port), 30, "WebKitWebDriver to listen",
+                           watch=self.proc)
         self.driver = webdriver.Remote(command_executor=url, options=options)
         self.driver.set_script_timeout(120)
         # 1280 x 800 screen pixels, which a 1280 x 1024 screen holds at any
         # scale; a larger window the window manager would shrink to fit.
         self.viewport(int(1280 / scale), int(800 / scale), scale)
-
-    def _own_display(self):
-        read_end, write_end = os.pipe()
-        self._xvfb = _quiet([XVFB, "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        return ":" + number
 
     @staticmethod
     def _listening(port):
@@ -767,8 +604,8 @@ class WebKit(WebDriverInput, SeleniumEngine):
             raise ValueError(f"this WebKit draws at scale {self.scale}; start one at {scale}")
         # The browser's window is the page and nothing else.
         self.driver.set_window_rect(width=width, height=height)
-        wait_for(lambda: self.run("return [innerWidth, innerHeight]") == [width, height],
-                 f"a {width} x {height} viewport", 10)
+        harness.wait_until(lambda: self.run("return [innerWidth, innerHeight]") == [width, height],
+                           10, f"a {width} x {height} viewport")
 
     def screenshot(self):
         return self.driver.get_screenshot_as_png()
@@ -786,12 +623,6 @@ class WebKit(WebDriverInput, SeleniumEngine):
         timing: WebKitWebDriver reports no network events."""
         return self.run("return [location.href].concat("
                         "performance.getEntriesByType('resource').map((e) => e.name))")
-
-    def tabs(self):
-        return list(self.driver.window_handles)
-
-    def current_tab(self):
-        return self.driver.current_window_handle
 
     def front(self, handle):
         self.driver.switch_to.window(handle)
@@ -816,10 +647,9 @@ class WebKit(WebDriverInput, SeleniumEngine):
         try:
             self.driver.quit()
         finally:
-            _end(self.proc)
-            self._driver_log.close()
+            self.proc.end(timeout=30)
             if self._xvfb is not None:
-                _end(self._xvfb)
+                self._xvfb.end(timeout=30)
 
 
 ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}

@@ -8,6 +8,7 @@ import pytest
 
 import engines
 import webpage
+from harness import wait_until
 from test_core import to_units
 
 SECOND_WEBSITE = "https://second-build.tracklore.invalid/"
@@ -34,7 +35,7 @@ def controlled(engine):
 def visit_until_controlled(engine, url):
     engine.open_page(url)
     engine.run_async("navigator.serviceWorker.ready.then(() => arguments[0]())")
-    engines.wait_for(lambda: controlled(engine), "the service worker to take over the page")
+    wait_until(lambda: controlled(engine), 20, "the service worker to take over the page")
 
 
 def memo_units(engine):
@@ -88,7 +89,7 @@ def test_second_build_replaces_the_first_after_a_reload(browser, origin, site, s
     second_cache = re.search(r"const cacheName = '([^']+)'", (second_site / "sw.js").read_text()).group(1)
     assert [second_cache] != first_caches, "a new build must have a new cache name"
     browser.refresh()
-    engines.wait_for(lambda: browser.run(link) == SECOND_WEBSITE,
-                     "the page to show the second build's link")
+    wait_until(lambda: browser.run(link) == SECOND_WEBSITE, 20,
+               "the page to show the second build's link")
     browser.wait_ready()
     assert cache_names(browser) == [second_cache]

@@ -9,6 +9,7 @@ import pytest
 
 import engines
 import webpage
+from harness import wait_until
 
 
 def test_controls_at_the_forms_places_at_scale_1(page, layout):
@@ -126,7 +127,7 @@ def test_policy_refuses_a_frame_from_the_pages_own_origin(page):
     def reported():
         seen.extend(e for e in page.console() if "frame-src" in e)
         return len(seen) >= wanted
-    engines.wait_for(reported, "the refusal in the console")
+    wait_until(reported, 20, "the refusal in the console")
 
 
 def test_no_request_leaves_the_origin(page, server):

@@ -11,9 +11,7 @@ WebKitWebDriver starts it with --automation. From the environment:
     TRACKLORE_WEBKIT_PRELOAD   a file of script run first in every document
 """
 
-import ctypes
 import os
-import signal
 import sys
 
 import gi
@@ -21,6 +19,9 @@ import gi
 gi.require_version("Gtk", "3.0")
 gi.require_version("WebKit2", "4.1")
 from gi.repository import Gtk, WebKit2  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
+from harness import die_with_parent  # noqa: E402
 
 # What the session asks for as browserName: WebKitWebDriver refuses a
 # browser whose application name is another.
@@ -98,7 +99,7 @@ def main():
     if "--automation" not in sys.argv[1:]:
         sys.exit("webkit_browser.py runs under WebKitWebDriver only (--automation)")
     # Ended with the driver, however that ends.
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+    die_with_parent()
     console = os.environ.get("TRACKLORE_WEBKIT_CONSOLE")
     if console:
         write_console_to(console)

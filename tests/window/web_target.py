@@ -173,17 +173,9 @@ class WebTarget(Target):
     def settle(self):
         self.browser.settle()
 
-    def _value(self, element_id):
+    def _text(self, control):
         return self.browser.run(
-            "return document.getElementById(arguments[0]).value.toWellFormed()", element_id)
-
-    def field_text(self):
-        self.settle()
-        return self._value("Edit1")
-
-    def result_text(self):
-        self.settle()
-        return self._value("Memo1")
+            "return document.getElementById(arguments[0]).value.toWellFormed()", control)
 
     def focused(self):
         found = self.browser.run("return document.hasFocus() && document.activeElement.id")
