@@ -18,8 +18,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "window"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "lib"))
 
-from session import XSession, end_processes, wait_until  # noqa: E402
+from harness import end_processes, wait_until  # noqa: E402
+from session import XSession  # noqa: E402
 from wayland_session import SwaySession  # noqa: E402
 
 FIELDS = {"Rss": "resident", "Pss": "proportional", "Private": "private"}

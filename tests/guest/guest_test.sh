@@ -26,9 +26,11 @@ rm -rf "$run"
 mkdir -p "$run/bin"
 for file in "$@"; do cp "$file" "$run/bin/"; done
 # In CI the guest reruns a failing case once, as the host's suites do, and
-# lists the flaky ones in the run folder.
+# lists the flaky ones in the run folder. Its emulated CPU makes every wait
+# three times as long again.
 cat >"$run/job" <<JOB
 export CI=${CI:-} TRACKLORE_FLAKY_LIST=/mnt/share/flaky-cases
+export TRACKLORE_SLOWNESS=$((${TRACKLORE_SLOWNESS:-1} * 3))
 exec bash /mnt/src/tests/guest/in_guest.sh /mnt/share ${GUEST_PYTEST_ARGS:-}
 JOB
 

@@ -57,10 +57,19 @@ def read_tail(path, limit=4000):
 
 # --- waiting ---------------------------------------------------------------------------
 
+# How many times slower than a quiet machine this one runs: every wait's
+# limit is multiplied by it. `./dev test` sets 2, as its lanes share the
+# machine; the 32-bit guest, an emulated CPU, 3 times that. A limit only
+# bounds a wait for a condition, so a larger one costs nothing while the
+# condition comes.
+SLOWNESS = int(os.environ.get("TRACKLORE_SLOWNESS", "1"))
+
+
 def wait_until(condition, timeout, what, interval=0.02, watch=None):
     """Returns condition()'s first true value; raises Timeout after `timeout`
-    seconds. With `watch`, a Process, raises Ended as soon as that process
-    has ended, with what it printed."""
+    seconds times SLOWNESS. With `watch`, a Process, raises Ended as soon as
+    that process has ended, with what it printed."""
+    timeout *= SLOWNESS
     deadline = time.monotonic() + timeout
     while True:
         if watch is not None and watch.poll() is not None:

@@ -1,6 +1,6 @@
 """Runs a real-window pytest suite; in CI, each case that failed runs once
 more, alone, in a new pytest process, so that its fixtures (display, Wine
-prefix, browser) are made anew. A case that passes then is flaky: the run
+prefix, browser) are made anew; more than a few run once more together. A case that passes then is flaky: the run
 goes on, the case is named in the flaky list with its first failure's log,
 and the suite passes. A case that fails twice fails the suite. Outside CI
 the suite's result is final.
@@ -24,9 +24,11 @@ import subprocess
 import sys
 import time
 
-# More failures than this in one run is a break, not chance: rerunning them
-# would only make the failing run longer.
-MOST_RERUNS = 5
+# More failures than this in one run run once more together, in one new
+# process, rather than each alone: a fault in a fixture they share (a
+# display, a Wine prefix) fails them all, and making their fixtures anew
+# once is enough.
+MOST_ALONE = 5
 
 
 def pytest_addoption(parser):
@@ -100,34 +102,41 @@ def main(argv):
     # collection, is no case's chance fault.
     if status != 1 or not cases or any("collection" in entry for entry in entries):
         return status
-    if len(cases) > MOST_RERUNS:
-        print(f"rerun_failures: {len(cases)} cases failed, more than {MOST_RERUNS}: "
-              "a break, not chance; none is run again", flush=True)
-        return status
-
     kept = stem + ".flaky"
     os.makedirs(kept, exist_ok=True)
-    failed_twice = []
-    for number, case in enumerate(cases, 1):
-        log = os.path.join(kept, _file_name(case) + ".log")
-        with open(log, "w", encoding="utf-8") as out:
+    logs = {}
+    for case in cases:
+        logs[case] = os.path.join(kept, _file_name(case) + ".log")
+        with open(logs[case], "w", encoding="utf-8") as out:
             for entry in entries:
                 if entry.get("case") == case:
                     out.write(f"=== {case}, {entry['when']}\n{entry['log']}\n")
-        print(f"\nrerun_failures: {case} failed; running it once more, alone "
-              f"(its first failure: {log})", flush=True)
+    paths = [os.path.join(roots[case], case) for case in cases]
+    groups = [[path] for path in paths] if len(cases) <= MOST_ALONE else [paths]
+
+    failed_twice = []
+    for number, group in enumerate(groups, 1):
+        named = [cases[paths.index(path)] for path in group]
+        what = f"{named[0]}, alone," if len(named) == 1 else f"{len(named)} failed cases together"
+        print(f"\nrerun_failures: running {what} once more in a new process "
+              f"(the first failures: {kept})", flush=True)
         start = time.monotonic()
-        again, _ = _run(os.path.join(roots[case], case), _with_report(args, f"{stem}.rerun-{number}.xml"),
-                        f"{stem}.rerun-{number}.failures")
-        if again != 0:
-            failed_twice.append(case)
-            continue
-        print(f"rerun_failures: FLAKY {case}: passed the second time "
-              f"({time.monotonic() - start:.0f} s)", flush=True)
-        listed = os.environ.get("TRACKLORE_FLAKY_LIST")
-        if listed:
-            with open(listed, "a", encoding="utf-8") as out:
-                out.write(f"{case} {log}\n")
+        # The first of the paths takes the suite's folder's place; the rest follow.
+        again, found = _run(group[0], [*_with_report(args, f"{stem}.rerun-{number}.xml"), *group[1:]],
+                            f"{stem}.rerun-{number}.failures")
+        still = {entry["case"] for entry in found if "case" in entry}
+        if again not in (0, 1) or (again == 1 and not still):
+            still = set(named)  # no case's own failure: count them all as failed
+        for case in named:
+            if case in still:
+                failed_twice.append(case)
+                continue
+            print(f"rerun_failures: FLAKY {case}: passed the second time "
+                  f"({time.monotonic() - start:.0f} s)", flush=True)
+            listed = os.environ.get("TRACKLORE_FLAKY_LIST")
+            if listed:
+                with open(listed, "a", encoding="utf-8") as out:
+                    out.write(f"{case} {logs[case]}\n")
     if failed_twice:
         print("rerun_failures: failed twice: " + ", ".join(failed_twice), flush=True)
         return 1

@@ -232,7 +232,8 @@ class Form1Test : public QObject {
             QCOMPARE(window->windowStates(), policy ? Qt::WindowNoState : state);
             // It draws again once the window system has taken the state back,
             // and not before: a maximised configure forbids a smaller frame.
-            QTRY_COMPARE(form_->updatesEnabled(), true);
+            // (qWaitFor: Qt 6.8's QTRY_COMPARE narrows its time-out.)
+            QVERIFY(QTest::qWaitFor([&] { return form_->updatesEnabled(); }));
             if (policy)
                 QCOMPARE(states.paintsInLeftState, 0);
         }

@@ -78,8 +78,9 @@ class XSession(Session):
 
         self.x = XInput(env["DISPLAY"])
         if self.window_manager:
-            self._spawn("openbox", ["openbox", "--sm-disable"], env)
-            wait_until(self.x.window_manager_running, 30, "openbox to take over the screen")
+            openbox = self._spawn("openbox", ["openbox", "--sm-disable"], env)
+            wait_until(self.x.window_manager_running, 30, "openbox to take over the screen",
+                       watch=openbox)
             # It announces itself before its event loop runs, and a window
             # mapped before then stayed unmapped. It answers once it runs.
             self.x.wm_sync()

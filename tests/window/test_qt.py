@@ -6,7 +6,7 @@ import pytest
 from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
-from session import wait_until
+from harness import wait_until
 
 pytestmark = pytest.mark.programs("qt", "qt-wayland")
 
