@@ -155,6 +155,10 @@ class Engine:
     name = "?"
     # Whether what a preload script writes to the console shows there.
     console_shows_preload = True
+    # When a Selenium engine's navigation and commands return: "normal", once
+    # the page has loaded; "none", at once (a test that types into a page
+    # still loading).
+    page_load_strategy = "normal"
 
     def __init__(self, profile, preload, display, scale):
         self.profile = profile
@@ -332,6 +336,7 @@ class Chromium(SeleniumEngine):
         from selenium.webdriver.chrome.service import Service
 
         options = webdriver.ChromeOptions()
+        options.page_load_strategy = self.page_load_strategy
         options.binary_location = CHROMIUM
         for flag in CHROMIUM_FLAGS:
             options.add_argument(flag)
@@ -770,6 +775,7 @@ class WebKit(SeleniumEngine):
         from selenium.webdriver.webkitgtk.options import Options
 
         options = Options()
+        options.page_load_strategy = self.page_load_strategy
         options.binary_location = WEBKIT_BROWSER
         options.add_argument("--automation")
         options.set_capability("browserName", self.browser_name)
