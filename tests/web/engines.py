@@ -21,6 +21,7 @@ import itertools
 import json
 import os
 import queue
+import re
 import signal
 import socket
 import subprocess
@@ -746,6 +747,15 @@ class WebKit(SeleniumEngine):
     # WebKit writes no console message of a user script's.
     console_shows_preload = False
     browser_name = "TrackloreWebKit"  # webkit_browser.NAME
+
+    # WebKit preloads a fetch but never hands the preloaded answer to
+    # fetch(), so the page's preload of the core is a second download there,
+    # which it reports a few seconds after the load.
+    UNUSED_PRELOAD = re.compile(r"CONSOLE OTHER WARN The resource \S+/tracklore\.wasm was preloaded "
+                                r"using link preload but not used within a few seconds")
+
+    def allowed_in_console(self, entry):
+        return bool(self.UNUSED_PRELOAD.match(entry))
 
     def __init__(self, profile, preload, display, scale):
         super().__init__(profile, preload, display, scale)

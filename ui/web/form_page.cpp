@@ -219,6 +219,12 @@ std::string Style()
            Rem(Form1.clientWidth) + "; min-height: " + Rem(Form1.clientHeight) +
            "; margin: 0 auto; background: " + std::string(Css(Form1.background)) + "; " +
            FontRules(Form1.font) + " }\n";
+    // In a dark scheme the form stands on the canvas: WebKitGTK keeps its
+    // button face light grey under a dark theme, which leaves the light text
+    // none of its contrast, and Chromium's dark one, #6b6b6b, leaves the link
+    // 2.2:1.
+    css += "@media (prefers-color-scheme: dark) { html, body, " + form +
+           " { background: Canvas; } }\n";
     int bottom = 0;
     int order = 1;
     for (const Control *control : stacked) {
