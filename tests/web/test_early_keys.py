@@ -23,10 +23,15 @@ HELD = [
 ]
 
 
-def holding(path, release):
+def holding(path, release, asked=None):
+    """A handler that answers for `path` once `release` is set, and puts
+    every path it is asked for into the list `asked`."""
     class Holding(webpage.Handler):
         def send_head(self):
-            if self.path.split("?")[0] == "/" + path:
+            asked_for = self.path.split("?")[0]
+            if asked is not None:
+                asked.append(asked_for)
+            if asked_for == "/" + path:
                 release.wait(120)
             return super().send_head()
     return Holding
