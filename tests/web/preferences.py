@@ -8,9 +8,11 @@ the environment itself (GTK_THEME). Preferences by engine:
      "firefox": {"font.minimum-size.zh-CN": 24},
      "webkit": {"minimum-font-size": 24}, "webkit-env": {"GTK_THEME": "Adwaita:dark"}}
 
-An engine with no entry gets none.
+An engine with no entry gets none. Chromium takes its scheme as DevTools'
+emulated media features instead ("chromium-media").
 """
 
+import contextlib
 import json
 import os
 
@@ -50,3 +52,30 @@ def start(name, profile, by_engine, monkeypatch, scale=1):
         for key, value in by_engine.get("webkit-env", {}).items():
             monkeypatch.setenv(key, value)
     return engines.start(name, profile, preload=PRELOAD, scale=scale)
+
+
+@contextlib.contextmanager
+def page_with(name, profile, by_engine, monkeypatch, url):
+    """The page loaded at 1280 x 800 in an engine started with its
+    preferences; its console must receive nothing meanwhile."""
+    engine = start(name, profile, by_engine, monkeypatch)
+    try:
+        if name == "chromium" and "chromium-media" in by_engine:
+            engine.cdp("Emulation.setEmulatedMedia", {"features": by_engine["chromium-media"]})
+        engine.viewport(1280, 800, 1)
+        engine.open_page(url)
+        yield engine
+        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
+        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+    finally:
+        engine.quit()
+
+
+def show_a_model(page, screenshot):
+    """A model decoded, the focus out of the way of the picture, and the
+    page's screenshot written to the path `screenshot`."""
+    page.click("Edit1")
+    page.type_text("ST3500418AS")
+    page.press("Return")
+    page.run("document.activeElement.blur()")
+    screenshot.write_bytes(page.screenshot())

@@ -5,8 +5,6 @@ rather than asking again, and nothing the page does not use."""
 
 import threading
 
-import pytest
-
 import engines
 import webpage
 from test_early_keys import browser, holding, navigate_without_waiting  # noqa: F401

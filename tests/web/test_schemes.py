@@ -11,22 +11,22 @@ import engines
 import preferences
 from test_accessibility import AXE
 
-# id | dark | how each engine is told (Chromium: emulated media features;
-# the others: preferences.py's), and an engine with no entry cannot show it
+# id | dark | how each engine is told (preferences.py), and an engine with no
+# entry cannot show it
 ROWS = [
     ("light", False, {
-        "chromium": [{"name": "prefers-color-scheme", "value": "light"}],
+        "chromium-media": [{"name": "prefers-color-scheme", "value": "light"}],
         "firefox": {"ui.systemUsesDarkTheme": 0, "layout.css.prefers-color-scheme.content-override": 1},
         "webkit-env": {"GTK_THEME": "Adwaita"},
     }),
     ("dark", True, {
-        "chromium": [{"name": "prefers-color-scheme", "value": "dark"}],
+        "chromium-media": [{"name": "prefers-color-scheme", "value": "dark"}],
         "firefox": {"ui.systemUsesDarkTheme": 1, "layout.css.prefers-color-scheme.content-override": 0},
         "webkit-env": {"GTK_THEME": "Adwaita:dark"},
     }),
     # WebKitGTK never matches forced-colors.
     ("forced-colours", False, {
-        "chromium": [{"name": "forced-colors", "value": "active"},
+        "chromium-media": [{"name": "forced-colors", "value": "active"},
                      {"name": "prefers-contrast", "value": "more"},
                      {"name": "prefers-color-scheme", "value": "light"}],
         "firefox": {"browser.display.document_color_use": 2,
@@ -34,7 +34,7 @@ ROWS = [
                     "browser.display.background_color": "#ffffff"},
     }),
     ("forced-colours-dark", True, {
-        "chromium": [{"name": "forced-colors", "value": "active"},
+        "chromium-media": [{"name": "forced-colors", "value": "active"},
                      {"name": "prefers-contrast", "value": "more"},
                      {"name": "prefers-color-scheme", "value": "dark"}],
         # Windows' High Contrast Black: the user's palette names the links' colour too.
@@ -85,29 +85,16 @@ def scheme(request, engine_name, server, tmp_path, monkeypatch):
     why = engines.missing(engine_name)
     if why:
         pytest.skip(why)
-    if engine_name not in by_engine and f"{engine_name}-env" not in by_engine:
+    if not {engine_name, f"{engine_name}-env", f"{engine_name}-media"} & set(by_engine):
         pytest.skip(f"{engine_name} cannot show {name}")
-    settings = {k: v for k, v in by_engine.items() if k != "chromium"}
-    engine = preferences.start(engine_name, str(tmp_path / "profile"), settings, monkeypatch)
-    try:
-        if engine_name == "chromium":
-            engine.cdp("Emulation.setEmulatedMedia", {"features": by_engine["chromium"]})
-        engine.viewport(1280, 800, 1)
-        engine.open_page(server.url)
+    with preferences.page_with(engine_name, str(tmp_path / "profile"), by_engine, monkeypatch,
+                               server.url) as engine:
         yield engine, name, dark
-        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
-    finally:
-        engine.quit()
 
 
 def test_scheme_is_legible_and_axe_finds_nothing(scheme, axe_source, artifacts):
     page, name, dark = scheme
-    page.click("Edit1")
-    page.type_text("ST3500418AS")
-    page.press("Return")
-    page.run("document.activeElement.blur()")
-    (artifacts / f"{page.name}-scheme-{name}.png").write_bytes(page.screenshot())
+    preferences.show_a_model(page, artifacts / f"{page.name}-scheme-{name}.png")
 
     colours = page.run(COLOURS)
     text, background = colours["Form1"]

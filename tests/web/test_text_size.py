@@ -80,24 +80,14 @@ def larger_text(request, engine_name, server, tmp_path, monkeypatch):
         pytest.skip(why)
     if engine_name not in by_engine:
         pytest.skip(f"{engine_name} has no such setting; the other rows hold its text sizes")
-    engine = preferences.start(engine_name, str(tmp_path / "profile"), by_engine, monkeypatch)
-    try:
-        engine.viewport(1280, 800, 1)
-        engine.open_page(server.url)
+    with preferences.page_with(engine_name, str(tmp_path / "profile"), by_engine, monkeypatch,
+                               server.url) as engine:
         yield engine, name, label_height, smallest
-        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
-    finally:
-        engine.quit()
 
 
 def test_text_inside_its_box_and_the_form(larger_text, artifacts):
     page, name, label_height, smallest = larger_text
-    page.click("Edit1")
-    page.type_text("ST3500418AS")
-    page.press("Return")
-    page.run("document.activeElement.blur()")
-    (artifacts / f"{page.name}-{name}.png").write_bytes(page.screenshot())
+    preferences.show_a_model(page, artifacts / f"{page.name}-{name}.png")
     facts = page.run(FACTS)
     controls = facts["controls"]
 
