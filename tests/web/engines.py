@@ -685,8 +685,15 @@ class Firefox(Engine):
     LEGACY_EXCEPTIONS = ("JavaScript warning: , line 0: The WebAssembly exception handling "
                          "'try' instruction is deprecated")
 
+    # Firefox loads a tab's icon after the page, through the service worker,
+    # and reports that load as failed when the page is left before it ends,
+    # as the tests leave it the moment the core is ready.
+    ICON_CUT_OFF = re.compile(r"error: Failed to load ‘http://127\.0\.0\.1:\d+/icons/[^’]+’\. "
+                              r"A ServiceWorker intercepted the request and encountered an "
+                              r"unexpected error\.$")
+
     def allowed_in_console(self, entry):
-        return entry.startswith(self.LEGACY_EXCEPTIONS)
+        return entry.startswith(self.LEGACY_EXCEPTIONS) or bool(self.ICON_CUT_OFF.match(entry))
 
     def tabs(self):
         self._drain()

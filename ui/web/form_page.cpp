@@ -237,8 +237,9 @@ std::string Style()
                FontRules(control->font) + " }\n";
         bottom = place.top + place.height;
     }
-    // The label and the status bar hold one line of text: as wide and as
-    // high as their place, or as their text where that is larger.
+    // The label holds one line of text: as wide and as high as its place,
+    // or as its text where that is larger; so do the status bar and the
+    // link below.
     css += Id(RzLabel1) + " { align-self: flex-start; width: max-content; min-width: " +
            Rem(placed(RzLabel1).width) + "; height: auto; min-height: " +
            Rem(placed(RzLabel1).height) + "; }\n";
