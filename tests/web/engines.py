@@ -18,6 +18,7 @@ since the last call, errors and warnings alike, as text.
 import base64
 import json
 import os
+import re
 import socket
 import sys
 
@@ -137,6 +138,10 @@ class Engine:
     cannot = {}
     # Whether what a preload script writes to the console shows there.
     console_shows_preload = True
+    # When a Selenium engine's navigation and commands return: "normal", once
+    # the page has loaded; "none", at once (a test that types into a page
+    # still loading).
+    page_load_strategy = "normal"
 
     def __init__(self, profile, preload, display, scale):
         self.profile = profile
@@ -248,6 +253,7 @@ class Chromium(SeleniumEngine):
         from selenium.webdriver.chrome.service import Service
 
         options = webdriver.ChromeOptions()
+        options.page_load_strategy = self.page_load_strategy
         options.binary_location = CHROMIUM
         for flag in CHROMIUM_FLAGS:
             options.add_argument(flag)
@@ -491,8 +497,15 @@ class Firefox(WebDriverInput, Engine):
     LEGACY_EXCEPTIONS = ("JavaScript warning: , line 0: The WebAssembly exception handling "
                          "'try' instruction is deprecated")
 
+    # Firefox loads a tab's icon after the page, through the service worker,
+    # and reports that load as failed when the page is left before it ends,
+    # as the tests leave it the moment the core is ready.
+    ICON_CUT_OFF = re.compile(r"error: Failed to load ‘http://127\.0\.0\.1:\d+/icons/[^’]+’\. "
+                              r"A ServiceWorker intercepted the request and encountered an "
+                              r"unexpected error\.$")
+
     def allowed_in_console(self, entry):
-        return entry.startswith(self.LEGACY_EXCEPTIONS)
+        return entry.startswith(self.LEGACY_EXCEPTIONS) or bool(self.ICON_CUT_OFF.match(entry))
 
     def tabs(self):
         self._drain()
@@ -542,6 +555,15 @@ class WebKit(WebDriverInput, SeleniumEngine):
     console_shows_preload = False
     browser_name = "TrackloreWebKit"  # webkit_browser.NAME
 
+    # WebKit preloads a fetch but never hands the preloaded answer to
+    # fetch(), so the page's preload of the core is a second download there,
+    # which it reports a few seconds after the load.
+    UNUSED_PRELOAD = re.compile(r"CONSOLE OTHER WARN The resource \S+/tracklore\.wasm was preloaded "
+                                r"using link preload but not used within a few seconds")
+
+    def allowed_in_console(self, entry):
+        return bool(self.UNUSED_PRELOAD.match(entry))
+
     def __init__(self, profile, preload, display, scale):
         super().__init__(profile, preload, display, scale)
         self._xvfb = None
@@ -569,6 +591,7 @@ class WebKit(WebDriverInput, SeleniumEngine):
         from selenium.webdriver.webkitgtk.options import Options
 
         options = Options()
+        options.page_load_strategy = self.page_load_strategy
         options.binary_location = WEBKIT_BROWSER
         options.add_argument("--automation")
         options.set_capability("browserName", self.browser_name)

@@ -9,8 +9,12 @@ WebKitWebDriver starts it with --automation. From the environment:
     TRACKLORE_WEBKIT_PROFILE   the profile folder (kept data, caches)
     TRACKLORE_WEBKIT_CONSOLE   the file the console's messages go to
     TRACKLORE_WEBKIT_PRELOAD   a file of script run first in every document
+    TRACKLORE_WEBKIT_SETTINGS  optional: JSON, WebKit settings by property name
+                               ("minimum-font-size"), and "zoom-level" for
+                               the page's zoom
 """
 
+import json
 import os
 import sys
 
@@ -31,7 +35,7 @@ SCALE = int(os.environ.get("GDK_SCALE", "1"))
 
 
 class Browser:
-    def __init__(self, profile, preload):
+    def __init__(self, profile, preload, settings):
         data = WebKit2.WebsiteDataManager(base_data_directory=os.path.join(profile, "data"),
                                           base_cache_directory=os.path.join(profile, "cache"))
         self.context = WebKit2.WebContext.new_with_website_data_manager(data)
@@ -43,8 +47,11 @@ class Browser:
                 self.content.add_script(WebKit2.UserScript.new(
                     f.read(), WebKit2.UserContentInjectedFrames.TOP_FRAME,
                     WebKit2.UserScriptInjectionTime.START, None, None))
+        self.zoom = settings.pop("zoom-level", 1.0)
         self.settings = WebKit2.Settings(enable_write_console_messages_to_stdout=True,
                                          enable_developer_extras=True)
+        for name, value in settings.items():
+            self.settings.set_property(name, value)
         self.windows = 0
 
     def _automation_started(self, context, session):
@@ -62,6 +69,7 @@ class Browser:
         else:
             view = WebKit2.WebView(related_view=related, user_content_manager=self.content,
                                    settings=self.settings, is_controlled_by_automation=True)
+        view.set_zoom_level(self.zoom)
         # A link with target=_blank opens a window of its own, as a tab.
         view.connect("create", lambda v, _action: self.new_view(related=v))
         view.connect("ready-to-show", lambda v: (v.get_toplevel().show_all(),
@@ -103,7 +111,8 @@ def main():
     console = os.environ.get("TRACKLORE_WEBKIT_CONSOLE")
     if console:
         write_console_to(console)
-    Browser(os.environ["TRACKLORE_WEBKIT_PROFILE"], os.environ.get("TRACKLORE_WEBKIT_PRELOAD"))
+    Browser(os.environ["TRACKLORE_WEBKIT_PROFILE"], os.environ.get("TRACKLORE_WEBKIT_PRELOAD"),
+            json.loads(os.environ.get("TRACKLORE_WEBKIT_SETTINGS") or "{}"))
     Gtk.main()
 
 

@@ -45,11 +45,16 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
 
-class Server:
-    """Serves a folder on 127.0.0.1 at a free port until stopped."""
+# For a server that answers otherwise (paced, or holding a file back).
+Handler = _QuietHandler
 
-    def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=str(folder))
+
+class Server:
+    """Serves a folder on 127.0.0.1 at a free port until stopped, with
+    `handler`, a Handler of its own if given."""
+
+    def __init__(self, folder, handler=Handler):
+        handler = functools.partial(handler, directory=str(folder))
         self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.origin = f"http://127.0.0.1:{self._httpd.server_address[1]}"
         self.url = self.origin + "/"

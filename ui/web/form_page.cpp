@@ -76,7 +76,20 @@ std::string Html(std::u16string_view text)
     return out;
 }
 
-std::string Px(int pixels) { return std::to_string(pixels) + "px"; }
+// A length of the form in rem: its pixels at 96 dpi when the user's font
+// size is the browsers' default of 16 px, and as much larger as that is.
+// Sixteenths have at most four decimals, so the default size is exact.
+std::string Rem(int pixels)
+{
+    if (pixels == 0)
+        return "0";
+    const int tenThousandths = (pixels < 0 ? -pixels : pixels) * 625;
+    std::string fraction = std::to_string(10000 + tenThousandths % 10000).substr(1);
+    while (fraction.back() == '0')
+        fraction.pop_back();
+    return (pixels < 0 ? "-" : "") + std::to_string(tenThousandths / 10000) +
+           (fraction.empty() ? "" : "." + fraction) + "rem";
+}
 
 // CSS system colours, so the page follows the desktop's theme as the window
 // does.
@@ -104,19 +117,13 @@ std::string FontFamilies(const Font &font)
 std::string FontRules(const Font &font)
 {
     std::string rules = "font-family: " + FontFamilies(font) + "; font-size: " +
-                        Px(font.pixelHeight) + "; color: " + std::string(Css(font.color)) + ";";
+                        Rem(font.pixelHeight) + "; color: " + std::string(Css(font.color)) + ";";
     if (font.underline)
         rules += " text-decoration: underline;";
     return rules;
 }
 
 std::string Id(const Control &control) { return "#" + Utf8(control.name); }
-
-std::string Place(const Rect &place)
-{
-    return "left: " + Px(place.left) + "; top: " + Px(place.top) + "; width: " +
-           Px(place.width) + "; height: " + Px(place.height) + ";";
-}
 
 std::string Accessible(const tracklore::form::Accessible &accessible)
 {
@@ -155,6 +162,10 @@ std::string Page()
     page += "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n";
     page += "<link rel=\"icon\" href=\"icons/org.tracklore.Tracklore.svg\" type=\"image/svg+xml\">\n";
     page += "<link rel=\"stylesheet\" href=\"form1.css\">\n";
+    // The core on its way with the page rather than after the script: the
+    // script's fetch of it takes this answer (connect-src allows it).
+    page += "<link rel=\"preload\" href=\"tracklore.wasm\" as=\"fetch\" type=\"application/wasm\" "
+            "crossorigin>\n";
     page += "<script src=\"tracklore.js\" defer></script>\n";
     page += "</head>\n<body>\n";
     page += "<main id=\"" + Html(Form1.name) + "\">\n";
@@ -165,8 +176,10 @@ std::string Page()
             Accessible(kMemo1Accessible) + " autocomplete=\"off\" spellcheck=\"false\">" +
             Html(Memo1.caption) + "</textarea>\n";
     page += "<div id=\"" + Html(RzLabel1.name) + "\">" + Html(RzLabel1.caption) + "</div>\n";
+    // Read-only until the script listens to its keys: a key that came
+    // before would change the field with no decoding before it.
     page += "<input id=\"" + Html(Edit1.name) + "\" type=\"text\" value=\"" + Html(Edit1.caption) +
-            "\" maxlength=\"" + std::to_string(kEditMaxLength) + "\"" + focus(Edit1) +
+            "\" maxlength=\"" + std::to_string(kEditMaxLength) + "\" readonly" + focus(Edit1) +
             Accessible(kEdit1Accessible) +
             " autocomplete=\"off\" autocapitalize=\"off\" spellcheck=\"false\">\n";
     page += "<div id=\"" + Html(RzStatusBar1.name) + "\">";
@@ -179,37 +192,80 @@ std::string Page()
 
 std::string Style()
 {
-    // The description's places are those of the window at 96 dpi, which is
-    // one CSS pixel each, docking included.
+    // The description's places are those of the window at 96 dpi, one CSS
+    // pixel each at the default font size, in rem so that they follow the
+    // user's font size. The controls stand in a column in the form's order,
+    // top to bottom, each after the gap above it: a control whose text grows
+    // past its place (a minimum font size enlarges small text alone)
+    // pushes those below it down rather than under them.
     const auto placed = [](const Control &control) -> const Rect & { return control.place; };
-    const struct {
-        int clientWidth, clientHeight;
-    } layout{Form1.clientWidth, Form1.clientHeight};
+    std::vector<const Control *> stacked;
+    for (const Control *control : kForm1Controls)
+        if (control != &RzURLLabel1)
+            stacked.push_back(control);
+    // Iterators rather than ranges: the web build's libc++ has no std::ranges
+    // algorithms.
+    std::sort(stacked.begin(), stacked.end(), [&](const Control *a, const Control *b) {
+        return placed(*a).top < placed(*b).top;
+    });
+    const std::string form = "#" + Utf8(Form1.name);
 
     std::string css;
+    // Light or dark as the system asks, the system colours with it.
+    css += ":root { color-scheme: light dark; }\n";
     css += "html, body { margin: 0; background: " + std::string(Css(Form1.background)) + "; }\n";
-    css += "#" + Utf8(Form1.name) + " { position: relative; box-sizing: border-box; width: " +
-           Px(layout.clientWidth) + "; height: " + Px(layout.clientHeight) +
+    css += form + " { position: relative; box-sizing: border-box; display: flex; "
+                  "flex-direction: column; width: " +
+           Rem(Form1.clientWidth) + "; min-height: " + Rem(Form1.clientHeight) +
            "; margin: 0 auto; background: " + std::string(Css(Form1.background)) + "; " +
            FontRules(Form1.font) + " }\n";
-    for (const Control *control : kForm1Controls) {
-        css += Id(*control) + " { position: absolute; box-sizing: border-box; margin: 0; " +
-               Place(placed(*control)) + " " + FontRules(control->font) + " }\n";
+    // In a dark scheme the form stands on the canvas: WebKitGTK keeps its
+    // button face light grey under a dark theme, which leaves the light text
+    // none of its contrast, and Chromium's dark one, #6b6b6b, leaves the link
+    // 2.2:1.
+    css += "@media (prefers-color-scheme: dark) { html, body, " + form +
+           " { background: Canvas; } }\n";
+    int bottom = 0;
+    int order = 1;
+    for (const Control *control : stacked) {
+        const Rect &place = placed(*control);
+        const int right = Form1.clientWidth - place.left - place.width;
+        css += Id(*control) + " { box-sizing: border-box; flex: none; order: " +
+               std::to_string(order++) + "; margin: " + Rem(place.top - bottom) + " " + Rem(right) +
+               " 0 " + Rem(place.left) + "; width: " + Rem(place.width) + "; height: " +
+               Rem(place.height) + "; " +
+               FontRules(control->font) + " }\n";
+        bottom = place.top + place.height;
     }
+    // The label holds one line of text: as wide and as high as its place,
+    // or as its text where that is larger; so do the status bar and the
+    // link below.
+    css += Id(RzLabel1) + " { align-self: flex-start; width: max-content; min-width: " +
+           Rem(placed(RzLabel1).width) + "; height: auto; min-height: " +
+           Rem(placed(RzLabel1).height) + "; }\n";
     css += Id(RzLabel1) + ", " + Id(RzURLLabel1) + " { line-height: 1; white-space: nowrap; }\n";
-    css += Id(Edit1) + " { padding: 0 2px; }\n";
+    css += Id(Edit1) + " { padding: 0 " + Rem(2) + "; }\n";
     // Editable, no scroll bars, long lines wrap.
-    css += Id(Memo1) + " { resize: none; overflow: hidden; padding: 2px; white-space: pre-wrap; "
-                       "overflow-wrap: anywhere; }\n";
-    css += Id(RzStatusBar1) + " { border: 0; }\n";
+    css += Id(Memo1) + " { resize: none; overflow: hidden; padding: " + Rem(2) +
+           "; white-space: pre-wrap; overflow-wrap: anywhere; }\n";
+    // The link keeps its distance from the status bar's right edge, so that
+    // a longer text grows to the left, within the form.
+    const Rect &link = placed(RzURLLabel1);
+    css += Id(RzStatusBar1) + " { border: 0; height: auto; min-height: " +
+           Rem(placed(RzStatusBar1).height) +
+           "; display: flex; justify-content: flex-end; align-items: flex-start; padding-right: " +
+           Rem(placed(RzStatusBar1).width - link.left - link.width) + "; }\n";
     // The link's box is a 24-pixel-high target: it grows up to the status
     // bar's top edge, no further (Memo1 ends there), and the rest down past
-    // the form's bottom; its text stays where the form puts it.
-    const Rect &link = placed(RzURLLabel1);
+    // the form's bottom, which the status bar does not grow by; its text
+    // stays where the form puts it.
     const int up = std::min(link.top, std::max(0, kMinTargetPx - link.height));
     const int down = std::max(0, kMinTargetPx - link.height - up);
-    css += Id(RzURLLabel1) + " { top: " + Px(link.top - up) + "; height: " +
-           Px(link.height + up + down) + "; padding: " + Px(up) + " 0 " + Px(down) + "; }\n";
+    const int past = std::max(0, link.top + link.height + down - placed(RzStatusBar1).height);
+    css += Id(RzURLLabel1) + " { box-sizing: border-box; flex: none; width: max-content; min-width: " +
+           Rem(link.width) + "; min-height: " + Rem(link.height + up + down) + "; margin: " +
+           Rem(link.top - up) + " 0 " + Rem(-past) + "; padding: " + Rem(up) + " 0 " + Rem(down) +
+           "; " + FontRules(RzURLLabel1.font) + " }\n";
     // A link that keeps its colour once visited. Not the form's Highlight:
     // browsers make that a selection's background, as light as #3399ff in
     // Firefox, which leaves the link's text no contrast on ButtonFace;
@@ -223,43 +279,28 @@ std::string Style()
            "font-size: inherit; }\n";
 
     // Narrower than the form (a phone): reflow to the screen's width instead
-    // of shrinking, top to bottom in the form's order, keeping the gaps
-    // between the controls; the field and the area take the full width.
-    std::vector<const Control *> stacked;
-    for (const Control *control : kForm1Controls)
-        if (control != &RzURLLabel1)
-            stacked.push_back(control);
-    // Iterators rather than ranges: the web build's libc++ has no std::ranges
-    // algorithms.
-    std::sort(stacked.begin(), stacked.end(), [&](const Control *a, const Control *b) {
-        return placed(*a).top < placed(*b).top;
-    });
-
-    css += "@media (max-width: " + Px(layout.clientWidth - 1) + ") {\n";
-    css += "#" + Utf8(Form1.name) +
-           " { width: auto; height: auto; min-height: 100vh; min-height: 100dvh; display: flex; "
-           "flex-direction: column; }\n";
-    int bottom = 0;
-    int order = 1;
+    // of shrinking, keeping the gaps between the controls; the field and the
+    // area take the full width. A media query's rem is the user's font size.
+    css += "@media (max-width: " + Rem(Form1.clientWidth - 1) + ") {\n";
+    css += form + " { width: auto; min-height: 100vh; min-height: 100dvh; }\n";
     for (const Control *control : stacked) {
         const Rect &place = placed(*control);
         const int inset = control->dock == Dock::Bottom ? 0 : place.left;
-        css += Id(*control) + " { position: static; order: " + std::to_string(order++) +
-               "; width: auto; margin: " + Px(place.top - bottom) + " " + Px(inset) + " 0; font-size: " +
-               Px(std::max(control->font.pixelHeight, kPhoneMinFontPx)) + "; }\n";
-        bottom = place.top + place.height;
+        css += Id(*control) + " { width: auto; margin-left: " + Rem(inset) +
+               "; margin-right: " + Rem(inset) + "; font-size: " +
+               Rem(std::max(control->font.pixelHeight, kPhoneMinFontPx)) + "; }\n";
     }
-    // The label and the status bar take the height of their text; the area
-    // grows with its lines and takes the rest of the screen.
-    css += Id(RzLabel1) + ", " + Id(RzStatusBar1) + " { height: auto; }\n";
-    css += Id(Memo1) + " { flex: 1 0 auto; min-height: " + Px(placed(Memo1).height) +
+    // The label takes the height of its text; the area grows with its
+    // lines and takes the rest of the screen.
+    css += Id(RzLabel1) + " { align-self: stretch; min-width: 0; min-height: 0; }\n";
+    css += Id(Memo1) + " { flex: 1 0 auto; min-height: " + Rem(placed(Memo1).height) +
            "; field-sizing: content; }\n";
-    css += Id(RzStatusBar1) + " { display: flex; justify-content: flex-end; }\n";
-    css += Id(RzURLLabel1) + " { position: static; width: auto; height: auto; min-width: " +
-           Px(kMinTargetPx) + "; min-height: " + Px(kMinTargetPx) +
-           "; display: inline-flex; align-items: center; padding: 0 " +
-           Px(Form1.clientWidth - placed(RzURLLabel1).left - placed(RzURLLabel1).width) +
-           "; font-size: " + Px(std::max(RzURLLabel1.font.pixelHeight, kPhoneMinFontPx)) + "; }\n";
+    css += Id(RzStatusBar1) + " { min-height: 0; align-items: stretch; padding-right: 0; }\n";
+    css += Id(RzURLLabel1) + " { width: auto; min-width: " + Rem(kMinTargetPx) +
+           "; min-height: " + Rem(kMinTargetPx) +
+           "; margin: 0; display: inline-flex; align-items: center; padding: 0 " +
+           Rem(Form1.clientWidth - placed(RzURLLabel1).left - placed(RzURLLabel1).width) +
+           "; font-size: " + Rem(std::max(RzURLLabel1.font.pixelHeight, kPhoneMinFontPx)) + "; }\n";
     css += "}\n";
     return css;
 }

@@ -137,11 +137,15 @@
     virtualKey = false;
     beforeComposition = null;
   });
+  // The page prints the field read-only, so that no key changes it before
+  // these listeners decode the text before it.
+  edit.readOnly = false;
 
   const ready = (async () => {
     // Compiled while it downloads, which also lets an engine cache the
-    // compiled code. A host that serves it as another type than
-    // application/wasm gets it compiled from its bytes.
+    // compiled code; the page's preload has it on its way already. A host
+    // that serves it as another type than application/wasm gets it
+    // compiled from its bytes.
     try {
       module = await WebAssembly.compileStreaming(fetch('tracklore.wasm'));
     } catch (notStreamed) {
