@@ -154,8 +154,8 @@ def first_visit(name, folder, scripted):
         paint, ready = load(engine, scripted)
         controlled = None
         if scripted:
-            controlled = engines.wait_for(lambda: engine.run("return window.__bench.controlled"),
-                                          "the service worker to take control", 60)
+            controlled = wait_until(lambda: engine.run("return window.__bench.controlled"), 60,
+                                    "the service worker to take control")
         else:
             engine.run_async("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
         sent, answers, once = link.sent()

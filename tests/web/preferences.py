@@ -17,7 +17,6 @@ import json
 import os
 
 import engines
-from conftest import PRELOAD
 
 
 def _chromium(profile, prefs):
@@ -51,7 +50,7 @@ def start(name, profile, by_engine, monkeypatch, scale=1):
         monkeypatch.setenv("TRACKLORE_WEBKIT_SETTINGS", json.dumps(prefs))
         for key, value in by_engine.get("webkit-env", {}).items():
             monkeypatch.setenv(key, value)
-    return engines.start(name, profile, preload=PRELOAD, scale=scale)
+    return engines.start(name, profile, preload=engines.PRELOAD, scale=scale)
 
 
 @contextlib.contextmanager

@@ -9,10 +9,10 @@ import threading
 import pytest
 
 import engines
+from harness import wait_until  # engines puts tests/lib on the path
 import webpage
-from conftest import PRELOAD
 from test_core import to_units
-from test_page import memo_units
+from test_offline import memo_units
 
 MODEL = "ST3500418AS"
 
@@ -46,15 +46,15 @@ def browser(engine_name, tmp_path_factory):
     cls = {"chromium": engines.Chromium, "firefox": engines.Firefox,
            "webkit": engines.WebKit}[engine_name]
     eager = type(cls.__name__, (cls,), {"page_load_strategy": "none"})
-    engine = eager(str(tmp_path_factory.mktemp(f"{engine_name}-profile")), PRELOAD, None, 1)
+    engine = eager(str(tmp_path_factory.mktemp(f"{engine_name}-profile")), engines.PRELOAD, None, 1)
     yield engine
     engine.quit()
 
 
 def navigate_without_waiting(engine, url):
     if isinstance(engine, engines.Firefox):
-        engine.command("browsingContext.navigate",
-                       {"context": engine.context, "url": url, "wait": "none"})
+        engine.bidi.command("browsingContext.navigate",
+                            {"context": engine.context, "url": url, "wait": "none"})
     else:
         engine.get(url)
 
@@ -68,10 +68,10 @@ def test_keys_before_the_page_listens_give_the_windows_lines(browser, site, tmp_
     try:
         navigate_without_waiting(browser, server.url)
         # As a user sees it: shown, with the focus where it starts.
-        engines.wait_for(lambda: browser.run(
+        wait_until(lambda: browser.run(
             "return location.href === arguments[0] && document.readyState !== 'loading'"
             " && document.hasFocus() && document.activeElement !== document.body",
-            server.url), "the page shown, with the keyboard's focus in one of its controls")
+            server.url), 20, "the page shown, with the keyboard's focus in one of its controls")
         assert not browser.run("return 'ready' in document.documentElement.dataset"), \
             f"the page was ready with {held} held back"
         browser.click("Edit1")

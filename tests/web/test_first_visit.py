@@ -5,7 +5,8 @@ rather than asking again, and nothing the page does not use."""
 
 import threading
 
-import engines
+import engines  # noqa: F401  (it puts tests/lib on the path)
+from harness import wait_until
 import webpage
 from test_early_keys import browser, holding, navigate_without_waiting  # noqa: F401
 
@@ -24,12 +25,12 @@ def test_first_visit_asks_for_each_file_once(browser, site, tmp_path):
                             holding("tracklore.js", release, asked))
     try:
         navigate_without_waiting(browser, server.url)
-        engines.wait_for(lambda: "/tracklore.wasm" in asked,
-                         "the core asked for while the script is held back")
+        wait_until(lambda: "/tracklore.wasm" in asked, 20,
+                   "the core asked for while the script is held back")
         release.set()
         browser.wait_ready()
-        engines.wait_for(lambda: browser.run("return navigator.serviceWorker.controller !== null"),
-                         "the service worker to take over the first visit, with no reload")
+        wait_until(lambda: browser.run("return navigator.serviceWorker.controller !== null"), 20,
+                   "the service worker to take over the first visit, with no reload")
         twice = MAY_ASK_TWICE.get(browser.name, {})
         counts = {path: asked.count(path) for path in set(asked)}
         assert {p: n for p, n in counts.items() if n > (2 if p in twice else 1)} == {}, \
