@@ -20,6 +20,8 @@ import shutil
 import subprocess
 from pathlib import Path
 
+from harness import SLOWNESS
+
 # No Mono and no Gecko (Wine would offer to download them), no menu entries
 # on the host's desktop.
 DLL_OVERRIDES = "mscoree,mshtml=;winemenubuilder.exe=d"
@@ -72,9 +74,10 @@ class WinePrefixes:
         log = self.root / f"wineboot-{dpi}.log"
 
         def run(*command, timeout):
+            # A bound on a wait, as every wait's: the machine's slowness too.
             with open(log, "ab") as out:
                 subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.STDOUT, timeout=timeout, check=True)
+                               stderr=subprocess.STDOUT, timeout=timeout * SLOWNESS, check=True)
 
         try:
             if self.template:
