@@ -28,9 +28,16 @@ for share in "$@"; do
     shares+=(-virtfs "local,path=$folder,mount_tag=$tag,security_model=none$readonly")
 done
 
+# The emulated machine runs beside the rest of `./dev test`, and Wine in it
+# has fixed time-outs of its own (its desktop process must start within
+# seconds, or the program ends): starved by the other tests' processes, every
+# case of a prefix failed at once. As root it runs ahead of them.
+priority=()
+[ "$(id -u)" -ne 0 ] || priority=(nice -n -10)
+
 # TCG: these machines have no usable KVM. -smap: with SMAP, QEMU 7.2's TCG
 # faults on the 32-bit iret in Wine's ntdll and every wine32 process dies.
-exec timeout --kill-after=30 "$seconds" qemu-system-x86_64 \
+exec "${priority[@]}" timeout --kill-after=30 "$seconds" qemu-system-x86_64 \
     -machine q35 -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4096 \
     -display none -monitor none -serial "file:$serial" -no-reboot -nic none \
     -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
