@@ -59,6 +59,37 @@ def navigate_without_waiting(engine, url):
         engine.get(url)
 
 
+def leave_page(engine):
+    """An empty page in the tab, so that nothing the page before still asks
+    for meets a server that has stopped."""
+    navigate_without_waiting(engine, "about:blank")
+    wait_until(lambda: at_url(engine, "about:blank"), 20, "the empty page in place of the one before")
+
+
+def at_url(engine, url):
+    """Whether the tab shows `url`. WebKit fails a script that the page it
+    ran in left under it, as it does while the page before unloads."""
+    try:
+        return engine.run("return location.href === arguments[0]", url)
+    except Exception as error:
+        if type(error).__name__ == "NoSuchFrameException":
+            return False
+        raise
+
+
+def blank_in_front(engine):
+    """Each row's start: the tab in front on an empty page with the
+    keyboard's focus, and nothing in the console from a row before. With
+    commands that do not wait for the page, the first row's can come while
+    the browser is still starting, and a Chromium starting under load may
+    then keep the keyboard's focus out of the page for good."""
+    leave_page(engine)
+    engine.one_tab()
+    wait_until(lambda: engine.run("return document.hasFocus()"), 20,
+               "the keyboard's focus in the empty page")
+    engine.console()
+
+
 @pytest.mark.parametrize("held", [h[1] for h in HELD], ids=[h[0] for h in HELD])
 def test_keys_before_the_page_listens_give_the_windows_lines(browser, site, tmp_path,
                                                              native_lines, held):
@@ -66,12 +97,13 @@ def test_keys_before_the_page_listens_give_the_windows_lines(browser, site, tmp_
     # An origin of its own, so that no service worker answers for the server.
     server = webpage.Server(webpage.copy_site(site, tmp_path / "site"), holding(held, release))
     try:
+        blank_in_front(browser)
         navigate_without_waiting(browser, server.url)
         # As a user sees it: shown, with the focus where it starts.
-        wait_until(lambda: browser.run(
-            "return location.href === arguments[0] && document.readyState !== 'loading'"
-            " && document.hasFocus() && document.activeElement !== document.body",
-            server.url), 20, "the page shown, with the keyboard's focus in one of its controls")
+        wait_until(lambda: at_url(browser, server.url) and browser.run(
+            "return document.readyState !== 'loading'"
+            " && document.hasFocus() && document.activeElement !== document.body"),
+            20, "the page shown, with the keyboard's focus in one of its controls")
         assert not browser.run("return 'ready' in document.documentElement.dataset"), \
             f"the page was ready with {held} held back"
         browser.click("Edit1")
@@ -94,4 +126,7 @@ def test_keys_before_the_page_listens_give_the_windows_lines(browser, site, tmp_
         assert memo_units(browser) == native_lines([to_units(MODEL)])[0]
     finally:
         release.set()
-        server.stop()
+        try:
+            leave_page(browser)
+        finally:
+            server.stop()
