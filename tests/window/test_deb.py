@@ -4,6 +4,8 @@ declares and holds, installed into this machine with apt, its
 program started as installed (/usr/bin/tracklore) for one case, and removed
 again. The package is purged however the tests end. Needs root (or sudo)."""
 
+import contextlib
+import fcntl
 import glob
 import os
 import shutil
@@ -33,6 +35,23 @@ def as_root(*argv, **kw):
                           capture_output=True, text=True, **kw)
 
 
+@contextlib.contextmanager
+def holding_this_machines_packages():
+    """Held while the package is on this machine: another clone's ctest,
+    run at the same time, would install and purge the same package."""
+    path = os.path.join(tempfile.gettempdir(), "tracklore-host-packages.lock")
+    try:
+        # Opened to read, so that a run as another user can lock it too.
+        lock = os.open(path, os.O_RDONLY)
+    except FileNotFoundError:
+        lock = os.open(path, os.O_RDONLY | os.O_CREAT, 0o644)
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+    finally:
+        os.close(lock)
+
+
 def known():
     """Installed, or its configuration left behind."""
     return subprocess.run(["dpkg-query", "-W", "tracklore"], capture_output=True).returncode == 0
@@ -51,8 +70,6 @@ def deb(request):
     if not build and not given:
         pytest.skip("no --deb-build or --deb: the package is installed and removed only when "
                     "a build folder or a package is given (ctest -L deb)")
-    if installed():
-        pytest.fail("tracklore is installed on this machine already; remove it first")
     # apt reads a local package as its own unprivileged user: the folder
     # must be readable by all.
     out = tempfile.mkdtemp(prefix="tracklore-deb-")
@@ -77,24 +94,27 @@ def deb(request):
 
 @pytest.fixture(scope="module")
 def installation(deb):
-    try:
-        # Without the recommended packages: the dependencies are all here
-        # already (./dev installs them), so the machine ends as it began.
-        done = as_root("apt-get", "install", "-y", "-qq", "--no-install-recommends", deb,
-                       timeout=600)
-        assert done.returncode == 0, f"apt-get install failed:\n{done.stdout[-3000:]}" \
-                                     f"{done.stderr[-3000:]}"
-        assert installed(), "apt-get did not install tracklore"
-        yield INSTALLED
-        done = as_root("apt-get", "remove", "--purge", "-y", "-qq", "tracklore", timeout=600)
-        assert done.returncode == 0, f"apt-get remove failed:\n{done.stderr[-3000:]}"
-        assert not known(), "dpkg still knows tracklore after the removal"
-        left = [path for path, kind in held(deb).items()
-                if kind != "d" and os.path.lexists(path[1:])]
-        assert left == [], f"the purge left the package's files behind: {left}"
-    finally:
-        if known():
-            as_root("apt-get", "purge", "-y", "-qq", "tracklore", timeout=600)
+    with holding_this_machines_packages():
+        if installed():
+            pytest.fail("tracklore is installed on this machine already; remove it first")
+        try:
+            # Without the recommended packages: the dependencies are all here
+            # already (./dev installs them), so the machine ends as it began.
+            done = as_root("apt-get", "install", "-y", "-qq", "--no-install-recommends", deb,
+                           timeout=600)
+            assert done.returncode == 0, f"apt-get install failed:\n{done.stdout[-3000:]}" \
+                                         f"{done.stderr[-3000:]}"
+            assert installed(), "apt-get did not install tracklore"
+            yield INSTALLED
+            done = as_root("apt-get", "remove", "--purge", "-y", "-qq", "tracklore", timeout=600)
+            assert done.returncode == 0, f"apt-get remove failed:\n{done.stderr[-3000:]}"
+            assert not known(), "dpkg still knows tracklore after the removal"
+            left = [path for path, kind in held(deb).items()
+                    if kind != "d" and os.path.lexists(path[1:])]
+            assert left == [], f"the purge left the package's files behind: {left}"
+        finally:
+            if known():
+                as_root("apt-get", "purge", "-y", "-qq", "tracklore", timeout=600)
 
 
 def held(deb):
