@@ -13,7 +13,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from harness import Process, Timeout, wait_until  # noqa: E402
+from harness import SLOWNESS, Process, Timeout, wait_until  # noqa: E402
 from target import DesktopTarget  # noqa: E402
 
 def _walk(node):
@@ -68,6 +68,11 @@ class QtTarget(DesktopTarget):
 
     # --- start and end ------------------------------------------------------------------
     def start(self):
+        # Each read over the accessibility bus gives up after a time-out of
+        # libatspi's own (800 ms, 15 s while a program starts), which a
+        # program under valgrind on a loaded machine can take to answer.
+        slower = self.slowness * SLOWNESS
+        Atspi.set_timeout(800 * slower, 15000 * slower)
         env = self._environment()
         self._log_path = os.path.join(self.session.tmp, f"qt-{time.monotonic_ns()}.log")
         self.proc = Process([*self.launcher, self.program], name="the program",
