@@ -1,8 +1,15 @@
 """What every desktop, target and engine of the tests shares: waiting on a
 condition, the processes they start, a private X server, and key names.
 
+- limit() is the one deadline: every time limit of the tests (a wait, a
+  select, a socket, a subprocess) is a figure for a quiet machine, scaled
+  by it for the target's slowness and the run's.
 - wait_until() polls a condition; given the process it waits on, it fails
   at once, with that process's output, when the process ends first.
+- run(), wait_readable() and unix_socket() are subprocess.run, select and
+  a socket with their time limits from limit().
+- environment() is the one cleaner of the environment the tests' programs
+  get: nothing of the desktop this process runs on reaches them.
 - Process starts a child that ends with this process (however that ends: a
   ctest timeout kills only the suite), its output in a log file;
   end_processes() ends children, with a kill where a terminate is not
@@ -20,8 +27,10 @@ Runs with Debian's Python and its standard library alone.
 import ctypes
 import dataclasses
 import os
+import selectors
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -55,22 +64,43 @@ def read_tail(path, limit=4000):
     return text[-limit:] if limit else text
 
 
-# --- waiting ---------------------------------------------------------------------------
+# --- time limits and waiting --------------------------------------------------------------
 
-# How many times slower than a quiet machine this one runs: every wait's
+# How many times slower than a quiet machine this one runs: every time
 # limit is multiplied by it. `./dev test` sets 2, as its lanes share the
 # machine; the 32-bit guest, an emulated CPU, 3 times that. A limit only
-# bounds a wait for a condition, so a larger one costs nothing while the
-# condition comes.
+# bounds a wait for something to happen, so a larger one costs nothing
+# while it happens.
 SLOWNESS = int(os.environ.get("TRACKLORE_SLOWNESS", "1"))
 
 
-def wait_until(condition, timeout, what, interval=0.02, watch=None):
-    """Returns condition()'s first true value; raises Timeout after `timeout`
-    seconds times SLOWNESS. With `watch`, a Process, raises Ended as soon as
-    that process has ended, with what it printed."""
-    timeout *= SLOWNESS
-    deadline = time.monotonic() + timeout
+def limit(seconds, slowness=1):
+    """A time limit of `seconds` on a quiet machine, for a program
+    `slowness` times slower than usual (one under valgrind), on this run's
+    machine."""
+    return seconds * slowness * SLOWNESS
+
+
+class Deadline:
+    """A moment `seconds` (scaled by limit()) from now."""
+
+    def __init__(self, seconds, slowness=1):
+        self.seconds = limit(seconds, slowness)
+        self._end = time.monotonic() + self.seconds
+
+    def left(self):
+        """Seconds until the deadline, 0 once it has passed."""
+        return max(0.0, self._end - time.monotonic())
+
+    def passed(self):
+        return time.monotonic() > self._end
+
+
+def wait_until(condition, seconds, what, interval=0.02, watch=None, slowness=1):
+    """Returns condition()'s first true value; raises Timeout after
+    limit(seconds, slowness). With `watch`, a Process, raises Ended as soon
+    as that process has ended, with what it printed."""
+    deadline = Deadline(seconds, slowness)
     while True:
         if watch is not None and watch.poll() is not None:
             raise Ended(f"{watch.name} ended ({watch.returncode}) before {what}:\n"
@@ -78,12 +108,59 @@ def wait_until(condition, timeout, what, interval=0.02, watch=None):
         value = condition()
         if value:
             return value
-        if time.monotonic() > deadline:
-            raise Timeout(f"timed out after {timeout} s waiting for {what}")
+        if deadline.passed():
+            raise Timeout(f"timed out after {deadline.seconds} s waiting for {what}")
         time.sleep(interval)
 
 
-def wait_until_equal(read, expected, timeout, what, watch=None):
+def wait_readable(stream, deadline):
+    """Whether `stream` (a file or socket) has something to read before the
+    Deadline passes."""
+    with selectors.DefaultSelector() as selector:
+        selector.register(stream, selectors.EVENT_READ)
+        return bool(selector.select(deadline.left()))
+
+
+def run(argv, seconds, slowness=1, **kw):
+    """subprocess.run, ended after limit(seconds, slowness)."""
+    return subprocess.run(argv, timeout=limit(seconds, slowness), **kw)
+
+
+def unix_socket(path, seconds):
+    """A stream socket connected to `path`, each of its calls bounded by
+    limit(seconds)."""
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        s.settimeout(limit(seconds))
+        s.connect(path)
+    except BaseException:
+        s.close()
+        raise
+    return s
+
+
+# The environment of a desktop session that is not the tests' own: nothing
+# of it may reach the programs under test, which get the display and
+# settings of the session they run in. (DISPLAY and the session bus are the
+# suite's own once its X session runs.)
+FOREIGN_ENVIRONMENT = (
+    "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "AT_SPI_BUS_ADDRESS",
+    "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION",
+    "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_IM_MODULE",
+    "XMODIFIERS", "GTK_MODULES", "GTK_IM_MODULE", "GDK_BACKEND", "GDK_SCALE")
+
+
+def environment(base=None, **values):
+    """`base` (this process's environment by default) less the desktop's own
+    variables (FOREIGN_ENVIRONMENT), with `values` set; a value None leaves
+    its name out."""
+    env = {k: v for k, v in (os.environ if base is None else base).items()
+           if base is not None or k not in FOREIGN_ENVIRONMENT}
+    env.update(values)
+    return {k: v for k, v in env.items() if v is not None}
+
+
+def wait_until_equal(read, expected, seconds, what, watch=None, slowness=1):
     """Waits until read() gives `expected`; fails the test with what it gave last."""
     got = []
 
@@ -91,7 +168,7 @@ def wait_until_equal(read, expected, timeout, what, watch=None):
         got[:] = [read()]
         return got[0] == expected
     try:
-        wait_until(matches, timeout, what, watch=watch)
+        wait_until(matches, seconds, what, watch=watch, slowness=slowness)
     except Timeout:
         raise AssertionError(f"{what}:\n  expected {_short(expected)}\n"
                              f"  got      {_short(got[0])}") from None
@@ -127,15 +204,23 @@ class Process(subprocess.Popen):
         """The end of what it printed."""
         return read_tail(self.log_path, limit)
 
-    def end(self, timeout=10):
-        end_processes([self], timeout)
+    def end(self, seconds=10, slowness=1):
+        end_processes([self], seconds, slowness=slowness)
         return self.returncode
 
+    def ended(self, seconds, slowness=1):
+        """Waits for it to end by itself; its exit status, or None once
+        limit(seconds, slowness) has passed."""
+        try:
+            return self.wait(timeout=limit(seconds, slowness))
+        except subprocess.TimeoutExpired:
+            return None
 
-def end_processes(procs, timeout=10, terminate=True):
+
+def end_processes(procs, seconds=10, terminate=True, slowness=1):
     """Asks each process to end (unless it was told already another way,
-    terminate=False), then waits up to `timeout` seconds for each, killing
-    what stays."""
+    terminate=False), then waits up to limit(seconds, slowness) for each,
+    killing what stays."""
     procs = list(procs)
     if terminate:
         for proc in procs:
@@ -143,7 +228,7 @@ def end_processes(procs, timeout=10, terminate=True):
                 proc.terminate()
     for proc in procs:
         try:
-            proc.wait(timeout=timeout)
+            proc.wait(timeout=limit(seconds, slowness))
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
@@ -225,13 +310,14 @@ class Modifier:
     xkb_mask: int  # XKB's real modifier, as a Wayland keyboard sends it held
     dom: str  # the DOM's name of the key (KeyboardEvent.key)
     webdriver: str  # WebDriver's code point of the key
+    devtools: int  # its bit in a DevTools key event's modifiers
 
 
 MODIFIERS = {
-    "ctrl": Modifier("Control_L", 4, "Control", "\ue009"),
-    "shift": Modifier("Shift_L", 1, "Shift", "\ue008"),
-    "alt": Modifier("Alt_L", 8, "Alt", "\ue00a"),
-    "super": Modifier("Super_L", 64, "Meta", "\ue03d"),
+    "ctrl": Modifier("Control_L", 4, "Control", "\ue009", 2),
+    "shift": Modifier("Shift_L", 1, "Shift", "\ue008", 8),
+    "alt": Modifier("Alt_L", 8, "Alt", "\ue00a", 1),
+    "super": Modifier("Super_L", 64, "Meta", "\ue03d", 4),
 }
 _MODIFIER_ALIASES = {"control": "ctrl", "meta": "super"}
 
