@@ -1,7 +1,7 @@
 """The host build's test tools, which every suite compares a program with:
 the decoding core's own lines (decode_lines for one text, decode_units for
 many at once, in code units) and the form laid out at a dpi (layout_dump).
-A tool not given is not needed by that suite.
+A tool not given is not needed by that suite: asked for, it is missing.
 """
 
 import functools
@@ -10,14 +10,31 @@ import os
 import subprocess
 
 
+def _not_built(why):
+    raise FileNotFoundError(why)
+
+
 class Tools:
-    def __init__(self, decode_lines=None, layout_dump=None, decode_units=None):
-        self.decode_lines = decode_lines
-        self.layout_dump = layout_dump
-        self.decode_units = decode_units
-        for path in (decode_lines, layout_dump, decode_units):
+    """Each tool by its path; one given must be there. Asked for a tool not
+    given, `missing` is called with why (by default it raises
+    FileNotFoundError; a suite skips the test)."""
+
+    def __init__(self, decode_lines=None, layout_dump=None, decode_units=None,
+                 missing=_not_built):
+        self._paths = {"decode_lines": decode_lines, "layout_dump": layout_dump,
+                       "decode_units": decode_units}
+        self._missing = missing
+        for path in self._paths.values():
             if path is not None and not os.access(path, os.X_OK):
                 raise FileNotFoundError(path)
+
+    def __getattr__(self, name):
+        if name not in self.__dict__.get("_paths", {}):
+            raise AttributeError(name)
+        path = self._paths[name]
+        if path is None:
+            self._missing(f"no {name}: build the dev preset, or give --{name.replace('_', '-')}")
+        return path
 
     def lines(self, text, lone_surrogate="?"):
         """The result lines the decoding core gives for `text`, with half a

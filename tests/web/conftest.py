@@ -2,47 +2,25 @@
 takes `browser` or `page` runs once per engine, its id naming the engine,
 so `-k firefox` picks Firefox's. --engine keeps one engine only. The
 console of each engine is read after every test in it: any entry fails it.
+The options are the root conftest's (tests/conftest.py).
 """
 
 import os
 import pathlib
-import sys
+import re
 
 import pytest
 
 import engines
 import webpage
-
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "lib"))
-from harness import wait_until  # noqa: E402
-from host_tools import Tools  # noqa: E402
-
-
-def pytest_addoption(parser):
-    parser.addoption("--site", required=True, help="the built site (build/web/site)")
-    parser.addoption("--decode-units", required=True, help="the host build's decode_units")
-    parser.addoption("--source", required=True, help="the source folder, for a second build")
-    parser.addoption("--website", required=True, help="the address the build's link opens")
-    parser.addoption("--artifacts", required=True, help="where screenshots go")
-    parser.addoption("--layout-dump", required=True, help="the host build's layout_dump")
-    parser.addoption("--axe", default=None, help="axe-core's axe.min.js, from npm")
-    parser.addoption("--engine", action="append", choices=engines.NAMES, default=None,
-                     help="the engine to test in (again for more; default: every one)")
+from harness import wait_until
+from target import given
+from web_target import WebTarget
 
 
 def pytest_generate_tests(metafunc):
     if "engine_name" in metafunc.fixturenames:
-        names = metafunc.config.getoption("--engine") or list(engines.NAMES)
-        metafunc.parametrize("engine_name", names, scope="module")
-
-
-@pytest.fixture(scope="session")
-def tools(request):
-    try:
-        return Tools(decode_units=request.config.getoption("--decode-units"),
-                     layout_dump=request.config.getoption("--layout-dump"))
-    except FileNotFoundError as e:
-        pytest.fail(f"no host tool at {e}: build the core preset first")
+        metafunc.parametrize("engine_name", list(WebTarget.kept_engines), scope="module")
 
 
 @pytest.fixture(scope="session")
@@ -54,31 +32,39 @@ def layout(tools):
 @pytest.fixture(scope="session")
 def axe_source(request):
     path = request.config.getoption("--axe")
-    if not path or not os.path.isfile(path):
+    if not os.path.isfile(path):
         pytest.fail(f"no axe-core at {path}: ./dev installs it from npm (npm ci in tests/web)")
     return pathlib.Path(path).read_text(encoding="utf-8")
 
 
 @pytest.fixture(scope="session")
 def site(request):
-    return pathlib.Path(request.config.getoption("--site"))
+    """The built site: missing, its tests are skipped, unless it was given."""
+    if not os.path.isfile(os.path.join(WebTarget.site, "index.html")):
+        why = f"the web page is not built ({WebTarget.site}); build the web preset or give " \
+              "--web-site"
+        (pytest.fail if given(request.config, "--web-site") else pytest.skip)(why)
+    return pathlib.Path(WebTarget.site)
 
 
 @pytest.fixture(scope="session")
-def website(request):
-    return request.config.getoption("--website")
+def website(request, site):
+    """The address the site's link opens: given, or the one its build
+    folder was configured with."""
+    given = request.config.getoption("--website")
+    if given:
+        return given
+    cache = site.parent / "CMakeCache.txt"
+    found = re.search(r"^TRACKLORE_WEBSITE_URL:\w+=(.*)$",
+                      cache.read_text(encoding="utf-8") if cache.is_file() else "", re.M)
+    if not found:
+        pytest.fail(f"no TRACKLORE_WEBSITE_URL in {cache}: give --website")
+    return found.group(1)
 
 
 @pytest.fixture(scope="session")
 def source(request):
     return pathlib.Path(request.config.getoption("--source"))
-
-
-@pytest.fixture(scope="session")
-def artifacts(request):
-    folder = pathlib.Path(request.config.getoption("--artifacts"))
-    folder.mkdir(parents=True, exist_ok=True)
-    return folder
 
 
 @pytest.fixture(scope="session")

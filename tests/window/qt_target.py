@@ -13,8 +13,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from harness import SLOWNESS, Process, Timeout, wait_until  # noqa: E402
-from target import DesktopTarget  # noqa: E402
+from harness import Process, Timeout  # noqa: E402
+from target import ROOT, DesktopTarget  # noqa: E402
 
 def _walk(node):
     yield node
@@ -40,6 +40,7 @@ def _task_ticks_and_states(pid):
 
 class QtTarget(DesktopTarget):
     name = "qt"
+    build = "qt"
     # Qt scales the whole window by QT_SCALE_FACTOR; 2 is the factor a
     # desktop at 192 dpi sets. Fractional factors are left to the Windows
     # program, whose own layout code does the rounding.
@@ -60,6 +61,15 @@ class QtTarget(DesktopTarget):
         self.objects = {}
 
     @classmethod
+    def add_options(cls, group):
+        group.addoption("--qt-program", default=os.path.join(ROOT, "build/dev/ui/qt/tracklore"),
+                        help="the Qt program (default: the dev preset's build)")
+
+    @classmethod
+    def configure(cls, config):
+        cls.program = config.getoption("--qt-program")
+
+    @classmethod
     def missing(cls, config):
         if not cls.program or not os.access(cls.program, os.X_OK):
             return (f"the Qt program is not built ({cls.program}); build the dev preset "
@@ -71,8 +81,7 @@ class QtTarget(DesktopTarget):
         # Each read over the accessibility bus gives up after a time-out of
         # libatspi's own (800 ms, 15 s while a program starts), which a
         # program under valgrind on a loaded machine can take to answer.
-        slower = self.slowness * SLOWNESS
-        Atspi.set_timeout(800 * slower, 15000 * slower)
+        Atspi.set_timeout(round(1000 * self.limit(0.8)), round(1000 * self.limit(15)))
         env = self._environment()
         self._log_path = os.path.join(self.session.tmp, f"qt-{time.monotonic_ns()}.log")
         self.proc = Process([*self.launcher, self.program], name="the program",
@@ -98,7 +107,7 @@ class QtTarget(DesktopTarget):
 
     def _wait(self, condition, what):
         try:
-            return wait_until(condition, self.start_timeout, what, watch=self.proc)
+            return self.wait(condition, self.start_timeout, what, watch=self.proc)
         except Timeout as e:
             raise Timeout(f"{e}; the program's windows: "
                           f"{self._describe_windows()}\n{self.log()}") from None
@@ -158,8 +167,7 @@ class QtTarget(DesktopTarget):
         if control is None:
             self.settle()
             return
-        wait_until(lambda: self._text(control) != text, 10 * self.slowness,
-                   f"{what!r} to reach {control}")
+        self.wait(lambda: self._text(control) != text, 10, f"{what!r} to reach {control}")
 
     def _menu_open(self):
         """Whether a popup window of the program is up."""
@@ -187,7 +195,7 @@ class QtTarget(DesktopTarget):
                 return True
             last[:] = [now]
             return False
-        wait_until(at_rest, 30 * self.slowness, "the program to come to rest", interval=0.05)
+        self.wait(at_rest, 30, "the program to come to rest", interval=0.05)
 
     def _text(self, control):
         return Atspi.Text.get_text(self.objects[control], 0, -1)

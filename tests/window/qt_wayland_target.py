@@ -15,9 +15,9 @@ import re
 import shutil
 import subprocess
 
-from harness import HarnessError, wait_until
+from harness import HarnessError, run
 from qt_target import QtTarget
-from target import centre
+from target import ROOT, centre
 from wayland_session import wayland_messages
 
 _NO_X11_HINTS = ("the size hints and Motif hints are X11's; test_wayland checks what sway "
@@ -42,7 +42,9 @@ class QtWaylandTarget(QtTarget):
     # One scale: QT_SCALE_FACTOR scales the window the same on either
     # plugin, and the X11 target covers it.
     dpis = (96,)
-    session_fixture = "sway_session"
+    desktop = "sway"
+    # Its own label: it needs sway besides the X session.
+    labels = ("wayland",)
     cannot_hold = {
         "test_fixed_size_and_no_maximise_under_openbox": ("skip", _NO_X11_HINTS),
         "test_window_carries_the_programs_own_icon": ("skip", _NO_ICON),
@@ -55,6 +57,18 @@ class QtWaylandTarget(QtTarget):
         super().__init__(session, tools, dpi, artifacts)
         self.trace_requests = False
         self._last_place = None  # sway's place of the window at the last look
+
+    @classmethod
+    def add_options(cls, group):
+        group.addoption("--wayland-input",
+                        default=os.path.join(ROOT, "build/dev/tests/lib/wayland_input"),
+                        help="the virtual keyboard and pointer of the Wayland target (default: "
+                             "the dev preset's)")
+
+    @classmethod
+    def configure(cls, config):
+        super().configure(config)
+        cls.input_tool = config.getoption("--wayland-input")
 
     @classmethod
     def missing(cls, config):
@@ -92,8 +106,7 @@ class QtWaylandTarget(QtTarget):
         new frame is in. It is done when the program is at rest and sway's
         node has kept its place since the last look."""
         self._last_place = None
-        wait_until(lambda: self._kept_place(self.view()), 10 * self.slowness,
-                   "sway to lay the window out")
+        self.wait(lambda: self._kept_place(self.view()), 10, "sway to lay the window out")
 
     def _kept_place(self, view):
         self._come_to_rest()
@@ -112,14 +125,13 @@ class QtWaylandTarget(QtTarget):
         """Alt+F4, which sway binds to closing the focused window as desktops
         do, asks the program to close (xdg_toplevel.close): the window must
         have sway's focus."""
-        wait_until(lambda: self.view().get("focused"), 10 * self.slowness,
-                   "the window to have sway's focus")
+        self.wait(lambda: self.view().get("focused"), 10, "the window to have sway's focus")
 
     def screenshot(self, path):
         x, y = self._origin()
         w, h = self.layout["window"]["width"], self.layout["window"]["height"]
-        subprocess.run(["grim", "-g", f"{x},{y} {w}x{h}", path], env=self.session.env,
-                       timeout=30, capture_output=True)
+        run(["grim", "-g", f"{x},{y} {w}x{h}", path], 30, env=self.session.env,
+            capture_output=True)
 
     # --- input -----------------------------------------------------------------------------
     def _origin(self):

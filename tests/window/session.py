@@ -1,15 +1,17 @@
 """The desktop the window tests run on, and real input into it.
 
-XSession starts a private X server (Xvfb) with openbox as its window
-manager, a D-Bus session bus with the accessibility bus on it, and a
+XSession starts a private X server (Xvfb) with a window manager (openbox
+for the suite), a D-Bus session bus with the accessibility bus on it, and a
 stand-in for the desktop's opener of web addresses that writes down what it
 was given. Every process it starts is ended by its pid when it stops.
 
 XInput sends real key and mouse events through XTEST, finds a program's
 window by its pid and reads the window's properties (size, hints, icon).
 
-Run as a program, it holds a session for one command:
-    /usr/bin/python3 tests/window/session.py [--no-window-manager] [--no-bus] -- COMMAND...
+Run as a program, with tests/lib on PYTHONPATH, it holds a session for one
+command:
+    PYTHONPATH=tests/lib /usr/bin/python3 tests/window/session.py \
+        [--no-window-manager] [--no-bus] -- COMMAND...
 With --no-bus the session bus points at a socket that does not exist, so a
 program starts as it does where no bus runs (Qt then tries none).
 """
@@ -26,32 +28,26 @@ from Xlib import X, XK, Xatom
 from Xlib import display as xdisplay
 from Xlib.ext import xtest
 
-LIB = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib")
-if LIB not in sys.path:  # run as a program, or imported from outside the suite
-    sys.path.insert(0, LIB)
+from harness import (MODIFIERS, HarnessError, Session, environment, parse_keys, run,
+                     start_xvfb, wait_until)
 
-from harness import (MODIFIERS, HarnessError, Session, parse_keys, start_xvfb,  # noqa: E402
-                     wait_until)
-
-# The environment of a desktop session that is not ours: nothing of it may
-# reach the programs under test.
-_FOREIGN = ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-            "QT_IM_MODULE", "XMODIFIERS", "XAUTHORITY", "AT_SPI_BUS_ADDRESS",
-            "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GTK_MODULES")
+OPENBOX = ("openbox", "--sm-disable")
 
 
 class XSession(Session):
-    def __init__(self, window_manager=True, bus=True, screen=(1280, 1024)):
+    def __init__(self, window_manager=OPENBOX, bus=True, screen=(1280, 1024)):
+        """`window_manager`: its command, or None for none."""
         super().__init__()
         self.window_manager = window_manager
         self.bus = bus
         self.screen = screen
         self.opened_file = os.path.join(self.tmp, "opened")
         self._extra_pids = []  # started for us by the bus, not our children
+        self._joined = None  # this process's own DISPLAY and bus, while it joins
 
     # --- start and stop -----------------------------------------------------------
     def _start(self):
-        env = {k: v for k, v in os.environ.items() if k not in _FOREIGN}
+        env = environment()
         for sub in ("runtime", "config", "bin", "cache"):
             os.mkdir(os.path.join(self.tmp, sub), 0o700)
         env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", QT_QPA_PLATFORM="xcb",
@@ -78,9 +74,10 @@ class XSession(Session):
 
         self.x = XInput(env["DISPLAY"])
         if self.window_manager:
-            openbox = self._spawn("openbox", ["openbox", "--sm-disable"], env)
-            wait_until(self.x.window_manager_running, 30, "openbox to take over the screen",
-                       watch=openbox)
+            name = os.path.basename(self.window_manager[0])
+            manager = self._spawn(name, list(self.window_manager), env)
+            wait_until(self.x.window_manager_running, 30, f"{name} to take over the screen",
+                       watch=manager)
             # It announces itself before its event loop runs, and a window
             # mapped before then stayed unmapped. It answers once it runs.
             self.x.wm_sync()
@@ -98,18 +95,28 @@ class XSession(Session):
         if not address:
             raise HarnessError("the session bus did not start: " + self._log("dbus-daemon"))
         env["DBUS_SESSION_BUS_ADDRESS"] = address
-        subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                        "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, timeout=30)
+        run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"], 30, env=env, check=True,
+            stdout=subprocess.DEVNULL)
         # The launcher is the bus's child, not ours: it is ended by its pid.
-        reply = subprocess.run(["dbus-send", "--session", "--print-reply",
-                                "--dest=org.freedesktop.DBus", "/",
-                                "org.freedesktop.DBus.GetConnectionUnixProcessID",
-                                "string:org.a11y.Bus"], env=env, check=True, timeout=30,
-                               capture_output=True, text=True).stdout
+        reply = run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                     "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.a11y.Bus"],
+                    30, env=env, check=True, capture_output=True, text=True).stdout
         self._extra_pids += [int(w) for w in reply.split() if w.isdigit()]
 
+    def join(self):
+        """This process takes the session's display and bus until the session
+        stops: libatspi finds its bus once per process, from them."""
+        self._joined = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        os.environ.update({k: self.env[k] for k in self._joined})
+
     def stop(self):
+        for k, v in (self._joined or {}).items():
+            if v is None:
+                os.environ.pop(k, None)
+            else:
+                os.environ[k] = v
+        self._joined = None
         if getattr(self, "x", None):
             self.x.close()
             self.x = None
@@ -254,7 +261,7 @@ class XInput:
         self.d.sync()
         self.wm_sync()
 
-    def wm_sync(self, timeout=30):
+    def wm_sync(self, seconds=30):
         """Returns once the window manager has handled every event before
         this call. openbox holds each click on a window until it has
         focused and raised it, and only then lets the program have it, while
@@ -284,7 +291,7 @@ class XInput:
                 self.d.sync()
                 asked[0] = time.monotonic()
             return self._sync_window.get_full_property(extents, X.AnyPropertyType)
-        wait_until(answered, timeout, "the window manager to catch up", interval=0.005)
+        wait_until(answered, seconds, "the window manager to catch up", interval=0.005)
 
     def to_root(self, window, x, y):
         where = self.root.translate_coords(self.d.create_resource_object("window", window), x, y)
@@ -406,7 +413,8 @@ def main():
     parser.add_argument("--no-bus", action="store_true")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
-    session = XSession(window_manager=not args.no_window_manager, bus=not args.no_bus).start()
+    session = XSession(window_manager=None if args.no_window_manager else OPENBOX,
+                       bus=not args.no_bus).start()
     try:
         return subprocess.run(args.command, env=session.env).returncode
     finally:

@@ -14,12 +14,19 @@ import functools
 import os
 import re
 import subprocess
-import sys
 
-from harness import HarnessError, Process, Timeout, read_tail, wait_until, wait_until_equal
+from harness import (HarnessError, Process, Timeout, limit, read_tail, run, wait_until,
+                     wait_until_equal)
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
-from host_tools import Tools  # noqa: E402,F401  the suite takes it from here
+# The source tree, whose build folders hold what ./dev builds: each
+# option's default.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+def given(config, option):
+    """Whether `option` was given on the command line, not left at its
+    default: a build given and missing fails where a default one skips."""
+    return any(a == option or a.startswith(option + "=") for a in config.invocation_params.args)
+
 
 COMPOSE_FILE = "/usr/share/X11/locale/en_US.UTF-8/Compose"
 
@@ -44,10 +51,17 @@ def centre(rect):
 
 
 class Target:
-    """One program's window, started afresh for each case."""
+    """One program's window, started afresh for each case: a record of all
+    there is about that program on one platform (targets.py lists them)."""
 
     name = "?"  # in every case id: "qt", "win32", "web-chromium"
     dpis = (96,)  # the display scales its window is tested at
+    # The build folder whose ctest runs this target at each dpi (the
+    # `tracklore_add_suite` of its tests/ folder), with these labels and a
+    # time-out for a run's worth of cases.
+    build = None
+    labels = ("window",)
+    ctest_timeout = 1200
     # What a lone surrogate reads back as.
     lone_surrogate = "?"
     # Case id -> ("skip" or "xfail", why this program cannot hold it).
@@ -63,8 +77,8 @@ class Target:
         "link_tab_stop": "the window's link is no tab stop: Tab from Edit1 goes round "
                          "to Memo1 (Tab_out_of_Edit1_and_back_decodes_nothing)",
     }
-    # The suite's fixture of the desktop it runs on.
-    session_fixture = "x_session"
+    # The desktop it runs on, a record of desktops.py.
+    desktop = "openbox"
     # Seconds within which the window must come up, and a factor for every
     # other wait (a program under valgrind is many times slower).
     start_timeout = 60
@@ -85,7 +99,21 @@ class Target:
     def id(cls, dpi):
         return f"{cls.name}-{dpi}dpi"
 
-    # --- the session's share of a program's set-up ------------------------------------
+    # --- the suite's options, and the session's share of a program's set-up -------------
+    @classmethod
+    def add_options(cls, group):
+        """Adds this target's own options (each defaulting to what ./dev
+        builds); called once for each class that defines it."""
+
+    @classmethod
+    def configure(cls, config):
+        """Takes this target's settings from the options."""
+
+    @classmethod
+    def selected(cls, config):
+        """Whether the options leave this target in the run."""
+        return True
+
     @classmethod
     def missing(cls, config):
         """Why this program cannot be tested (its build is missing), or None."""
@@ -125,8 +153,8 @@ class Target:
     def screenshot(self, path):
         """Saves the client area as a picture, for failure reports."""
         if self.window is not None:
-            subprocess.run(["import", "-window", str(self.window), path], env=self.session.env,
-                           timeout=30, capture_output=True)
+            run(["import", "-window", str(self.window), path], 30, env=self.session.env,
+                capture_output=True)
 
     # --- input ------------------------------------------------------------------------
     def place(self, control):
@@ -207,11 +235,10 @@ class Target:
         one of its own gets."""
         raise NotImplementedError
 
-    def opened_address(self, timeout=20):
+    def opened_address(self, seconds=20):
         """The address the link handed to the desktop's browser, or None."""
         try:
-            found = wait_until(self.session.opened, timeout * self.slowness,
-                               "the link's address")
+            found = self.wait(self.session.opened, seconds, "the link's address")
         except Timeout:
             return None
         return found[-1]
@@ -225,11 +252,18 @@ class Target:
         """What the result area must show after a key with `text` in the field."""
         return self.tools.lines(text, self.lone_surrogate)
 
-    def eventually(self, read, expected, what, timeout=10):
+    def eventually(self, read, expected, what, seconds=10):
         """Settles, then waits until read() gives `expected`; fails with what
         it gave last."""
         self.settle()
-        return wait_until_equal(read, expected, timeout * self.slowness, what)
+        return wait_until_equal(read, expected, seconds, what, slowness=self.slowness)
+
+    # --- time limits: the harness's, for this program's slowness --------------------------
+    def limit(self, seconds):
+        return limit(seconds, self.slowness)
+
+    def wait(self, condition, seconds, what, **kw):
+        return wait_until(condition, seconds, what, slowness=self.slowness, **kw)
 
 
 class DesktopTarget(Target):
@@ -249,22 +283,23 @@ class DesktopTarget(Target):
         self._activate()
         self.press("alt+F4")
         try:
-            return self.proc.wait(timeout=60 * self.slowness)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the program did not end on Alt+F4") from None
+            status = self.proc.ended(60, self.slowness)
         finally:
             self._ended()
+        if status is None:
+            raise AssertionError("the program did not end on Alt+F4")
+        return status
 
     def _activate(self):
         """Makes the window the one keys go to, as a click on its title would."""
         if self.x.active_window() != self.window:
             self.x.activate(self.window)
-            wait_until(lambda: self.x.active_window() == self.window, 10 * self.slowness,
-                       "the window to be active")
+            self.wait(lambda: self.x.active_window() == self.window, 10,
+                      "the window to be active")
 
     def kill(self):
         if self.alive():
-            self.proc.end(timeout=30 * self.slowness)
+            self.proc.end(30, self.slowness)
         if self.proc is not None:
             self._ended()
 
@@ -290,7 +325,7 @@ class DesktopTarget(Target):
         try:
             holder.stdin.write(text.encode("utf-8"))
             holder.stdin.close()
-            wait_until(lambda: self._on_clipboard(text), 10, "the text on the clipboard")
+            self.wait(lambda: self._on_clipboard(text), 10, "the text on the clipboard")
             before = self.field_text()
             self.click("Edit1", button=3)
             self._wait_for_menu()
@@ -299,8 +334,7 @@ class DesktopTarget(Target):
             # can read Wine's menu items. Its mnemonic picks it; the menu
             # holds the keyboard while it is open, so no key reaches Edit1.
             self.press("p")
-            wait_until(lambda: self.field_text() != before, 20 * self.slowness,
-                       "the paste to reach Edit1")
+            self.wait(lambda: self.field_text() != before, 20, "the paste to reach Edit1")
         finally:
             holder.end()
 
@@ -312,7 +346,7 @@ class DesktopTarget(Target):
         return self.x.d.get_selection_owner(self.x.atom("CLIPBOARD")) != 0
 
     def _wait_for_menu(self):
-        wait_until(self._menu_open, 10 * self.slowness, "the context menu")
+        self.wait(self._menu_open, 10, "the context menu")
 
     def _menu_open(self):
         """Whether the program's context menu is up."""

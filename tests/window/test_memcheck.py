@@ -23,7 +23,8 @@ def test_memcheck_finds_no_errors_and_nothing_definitely_lost(target, tmp_path):
                        "--error-exitcode=99", "--track-origins=yes", "--num-callers=40",
                        f"--suppressions={SUPPRESSIONS}", "--gen-suppressions=all",
                        f"--log-file={log}")
-    target.start_timeout, target.slowness = 240, 20
+    # Every limit 20 times as long; the start's 240 s.
+    target.slowness, target.start_timeout = 20, 12
     target.start()
     target.click("Edit1")
     for model in ("ST3500418AS", "WD5000AAKS", "ST2000DM001", "st3", "希捷", "ST31000528AS"):

@@ -10,76 +10,16 @@ maximise, and the compositor must be told that the window as a whole is of
 a fixed size.
 """
 
-import glob
 import re
 import os
 import shutil
-import subprocess
-import tempfile
 from collections import Counter
 
 import pytest
 
-from harness import Process, Session, wait_until
+from harness import Process, wait_until
 from qt_target import QtTarget
-from wayland_session import wayland_messages
-
-# weston's desktop under the window: one plain colour, no panel, so that the
-# window is what differs from it; and no animation, so that a screenshot
-# shows each window at its size or not at all.
-BACKGROUND = (0x20, 0x40, 0x60)
-WESTON_INI = f"""\
-[core]
-idle-time=0
-[shell]
-background-color=0xff{bytes(BACKGROUND).hex()}
-panel-position=none
-startup-animation=none
-animation=none
-close-animation=none
-focus-animation=none
-"""
-OUTPUT = (1024, 768)
-
-
-class Weston(Session):
-    """A headless weston drawing with pixman, in a folder of its own."""
-
-    prefix = "tracklore-weston-"
-
-    def __init__(self, shell="desktop-shell.so"):
-        super().__init__()
-        self.shell = shell
-
-    def _start(self):
-        self.runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        with open(os.path.join(self.tmp, "weston.ini"), "w") as f:
-            f.write(WESTON_INI)
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="wayland-tracklore",
-                        # No session bus, and none started for us.
-                        DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
-        weston = self._spawn("weston", [
-            "weston", "--backend=headless-backend.so", f"--shell={self.shell}", "--use-pixman",
-            "--debug", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
-            f"--socket={self.env['WAYLAND_DISPLAY']}",
-            f"--config={os.path.join(self.tmp, 'weston.ini')}"], self.env)
-        socket = os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])
-        wait_until(lambda: os.path.exists(socket), 30, "weston's socket", watch=weston)
-
-    def screenshot(self):
-        """weston's whole output: (width, height, RGB bytes)."""
-        folder = tempfile.mkdtemp(dir=self.tmp)
-        subprocess.run(["weston-screenshooter"], cwd=folder, env=self.env, check=True,
-                       timeout=30, capture_output=True)
-        (path,) = glob.glob(os.path.join(folder, "*.png"))
-        self.last_screenshot = path
-        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                             capture_output=True).stdout
-        return OUTPUT[0], OUTPUT[1], raw
-
+from wayland_session import BACKGROUND, Weston, wayland_messages
 
 class Program:
     """The Qt program in weston, printing the Wayland requests it sends."""

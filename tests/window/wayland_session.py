@@ -1,4 +1,4 @@
-"""A Wayland desktop for the window suite, and real input into it.
+"""The Wayland desktops of the window suite, and real input into one.
 
 SwaySession starts a headless sway (no X server behind it: Xwayland is
 off) with a virtual keyboard and a virtual pointer on its seat for the
@@ -13,20 +13,23 @@ user, and reach it through the socket's full path.
 It shares the X session's session bus, accessibility bus and stand-in
 browser: this process reads every window over AT-SPI, and libatspi finds
 its bus once per process.
+
+Weston is a headless weston drawing with pixman, with no input of its own
+to drive: test_weston reads what the program asks of it and draws there.
 """
 
 import glob
 import json
 import os
 import re
-import select
-import socket
 import struct
 import subprocess
+import tempfile
 
 from Xlib import XK
 
-from harness import MODIFIERS, HarnessError, Session, parse_keys, wait_until
+from harness import (MODIFIERS, Deadline, HarnessError, Session, environment, parse_keys, run,
+                     unix_socket, wait_readable, wait_until)
 
 XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 
@@ -114,10 +117,10 @@ class SwaySession(Session):
         runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(runtime, 0o700)
 
-        base = {k: v for k, v in self.x_session.env.items() if k != "DISPLAY"}
-        sway_env = {k: v for k, v in base.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
-        sway_env.update(HOME=sway_dir, XDG_RUNTIME_DIR=sway_dir, WLR_BACKENDS="headless",
-                        WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        base = environment(self.x_session.env, DISPLAY=None)
+        sway_env = environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=sway_dir,
+                               XDG_RUNTIME_DIR=sway_dir, WLR_BACKENDS="headless",
+                               WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
         drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
             if as_root else []
         sway = self._spawn("sway", [*drop, "sway", "--config", config], sway_env)
@@ -158,17 +161,15 @@ class SwaySession(Session):
     def pasted(self, primary=False):
         """What another program pastes now: the clipboard's text, or the
         primary selection's; None when nothing offers one."""
-        done = subprocess.run(["wl-paste", "--no-newline", *(["--primary"] if primary else [])],
-                              env=self.env, capture_output=True, timeout=30)
+        done = run(["wl-paste", "--no-newline", *(["--primary"] if primary else [])], 30,
+                   env=self.env, capture_output=True)
         return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
 
     # --- sway's IPC -------------------------------------------------------------------
     def ipc(self, kind, payload=""):
         """One request over sway's IPC socket (i3's protocol); its answer."""
         body = payload.encode()
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            s.settimeout(30)
-            s.connect(self.ipc_path)
+        with unix_socket(self.ipc_path, 30) as s:
             s.sendall(b"i3-ipc" + struct.pack("=II", len(body), kind) + body)
             head = _read(s, 14)
             length, _ = struct.unpack("=II", head[6:])
@@ -242,12 +243,70 @@ class SwaySession(Session):
             return
         # It answers one line per sync, so nothing waits in the pipe's
         # buffer when select looks.
-        if not select.select([self._input.stdout], [], [], 30)[0]:
-            raise HarnessError(f"the input tool did not answer {commands!r} in 30 s")
+        deadline = Deadline(30)
+        if not wait_readable(self._input.stdout, deadline):
+            raise HarnessError(f"the input tool did not answer {commands!r} in "
+                               f"{deadline.seconds} s")
         line = self._input.stdout.readline().strip()
         if line != "ok":
             raise HarnessError(f"the input tool did not take {commands!r} ({line!r}): "
                                f"{self._log('input')}")
+
+
+# weston's desktop under the window: one plain colour, no panel, so that the
+# window is what differs from it; and no animation, so that a screenshot
+# shows each window at its size or not at all.
+BACKGROUND = (0x20, 0x40, 0x60)
+WESTON_INI = f"""\
+[core]
+idle-time=0
+[shell]
+background-color=0xff{bytes(BACKGROUND).hex()}
+panel-position=none
+startup-animation=none
+animation=none
+close-animation=none
+focus-animation=none
+"""
+OUTPUT = (1024, 768)
+
+
+class Weston(Session):
+    """A headless weston drawing with pixman, in a folder of its own."""
+
+    prefix = "tracklore-weston-"
+
+    def __init__(self, shell="desktop-shell.so"):
+        super().__init__()
+        self.shell = shell
+
+    def _start(self):
+        self.runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        with open(os.path.join(self.tmp, "weston.ini"), "w") as f:
+            f.write(WESTON_INI)
+        self.env = environment(DISPLAY=None, XDG_RUNTIME_DIR=self.runtime,
+                               WAYLAND_DISPLAY="wayland-tracklore",
+                               # No session bus, and none started for us.
+                               DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+        weston = self._spawn("weston", [
+            "weston", "--backend=headless-backend.so", f"--shell={self.shell}", "--use-pixman",
+            "--debug", f"--width={OUTPUT[0]}", f"--height={OUTPUT[1]}",
+            f"--socket={self.env['WAYLAND_DISPLAY']}",
+            f"--config={os.path.join(self.tmp, 'weston.ini')}"], self.env)
+        socket = os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])
+        wait_until(lambda: os.path.exists(socket), 30, "weston's socket", watch=weston)
+
+    def screenshot(self):
+        """weston's whole output: (width, height, RGB bytes)."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        run(["weston-screenshooter"], 30, cwd=folder, env=self.env, check=True,
+            capture_output=True)
+        (path,) = glob.glob(os.path.join(folder, "*.png"))
+        self.last_screenshot = path
+        raw = run(["convert", path, "-depth", "8", "rgb:-"], 30, check=True,
+                  capture_output=True).stdout
+        return OUTPUT[0], OUTPUT[1], raw
 
 
 def _char_symbol(char):

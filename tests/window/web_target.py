@@ -16,14 +16,11 @@ back are in device pixels, as the window's are at that dpi.
 """
 
 import os
-import sys
 
-from harness import HarnessError as SessionError, wait_until
-from target import Target, centre
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "web"))
-import engines  # noqa: E402
-import webpage  # noqa: E402
+import engines
+import webpage
+from harness import HarnessError as SessionError
+from target import ROOT, Target, centre
 
 _NOT_A_WINDOW = "the page lives in a browser tab: it has no window of its own for the window manager"
 _TAB_LEAVES_THE_PAGE = ("Tab from the page's last stop hands the focus to the browser, "
@@ -42,6 +39,8 @@ class WebTarget(Target):
     family = "web"
     engine = "?"
     dpis = (96, 192)
+    build = "web"
+    labels = ("web", "window")
     # The page reads Memo1 as a JS string, made well-formed on the way out.
     lone_surrogate = "\ufffd"
     # A page's input methods and virtual keyboard are the engine's to send.
@@ -65,7 +64,35 @@ class WebTarget(Target):
                              "name and description in this engine too")}
 
     site = None  # the built site; set from the suite's options
+    kept_engines = engines.NAMES  # those the options keep
     _shared = {}  # (engine, dpi) -> (server, engine), made by prepare()
+
+    @classmethod
+    def add_options(cls, group):
+        """The page's, for its window cases and its own tests alike."""
+        group.addoption("--web-site", default=os.path.join(ROOT, "build/web/site"),
+                        help="the web page's folder (default: the web preset's)")
+        group.addoption("--engine", action="append", choices=engines.NAMES, default=None,
+                        help="an engine to test the page in (again for more; default: every "
+                             "one)")
+        group.addoption("--axe", default=os.path.join(ROOT, "tests/web/node_modules/axe-core/"
+                                                            "axe.min.js"),
+                        help="axe-core's axe.min.js, from npm (default: where ./dev installs it)")
+        group.addoption("--website", default=None,
+                        help="the address the site's link opens (default: the one the site's "
+                             "build folder was configured with)")
+        group.addoption("--source", default=ROOT,
+                        help="the source folder, for a second build of the site (default: "
+                             "this one)")
+
+    @classmethod
+    def configure(cls, config):
+        cls.site = config.getoption("--web-site")
+        cls.kept_engines = tuple(config.getoption("--engine") or engines.NAMES)
+
+    @classmethod
+    def selected(cls, config):
+        return cls.engine in cls.kept_engines
 
     @classmethod
     def viewport(cls, dpi):
@@ -109,7 +136,7 @@ class WebTarget(Target):
         b.console()  # what the last case's checks left
         b.open_page(self.server.url)
         self.window = b.current_tab()
-        wait_until(lambda: self.focused() is not None, self.start_timeout, "the focus in the page")
+        self.wait(lambda: self.focused() is not None, self.start_timeout, "the focus in the page")
         self._elements = b.run(ELEMENTS)
         return self
 
@@ -193,16 +220,16 @@ class WebTarget(Target):
                              for c, (rect, _) in places.items()},
                 "icon": None, "default_icon": None}
 
-    def opened_address(self, timeout=20):
+    def opened_address(self, seconds=20):
         try:
-            new = wait_until(lambda: set(self.browser.tabs()) - self._tabs,
-                             timeout * self.slowness, "the link's tab")
+            new = self.wait(lambda: set(self.browser.tabs()) - self._tabs, seconds,
+                            "the link's tab")
         except SessionError:
             return None
         handle = new.pop()
         try:
-            return wait_until(lambda: self.browser.tab_address(handle), timeout * self.slowness,
-                              "the address in the link's tab")
+            return self.wait(lambda: self.browser.tab_address(handle), seconds,
+                             "the address in the link's tab")
         except SessionError:
             return None
 

@@ -5,11 +5,9 @@ and never sends it a key."""
 
 import json
 import os
-import selectors
 import subprocess
-import time
 
-from harness import Process, end_processes
+from harness import Deadline, Process, end_processes, wait_readable
 
 
 class ProbeError(RuntimeError):
@@ -22,28 +20,25 @@ class Probe:
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self._buffer = b""
 
-    def ask(self, request, timeout=30):
-        """The probe's answer to `request` ("state" or "accessible")."""
+    def ask(self, request, deadline=None):
+        """The probe's answer to `request` ("state" or "accessible"), before
+        the Deadline (30 s by default)."""
         try:
             self._process.stdin.write(request.encode() + b"\n")
             self._process.stdin.flush()
         except BrokenPipeError:
             raise ProbeError("the window probe ended") from None
-        return json.loads(self._line(timeout))
+        return json.loads(self._line(deadline or Deadline(30)))
 
-    def _line(self, timeout):
-        deadline = time.monotonic() + timeout
+    def _line(self, deadline):
         out = self._process.stdout
-        with selectors.DefaultSelector() as selector:
-            selector.register(out, selectors.EVENT_READ)
-            while b"\n" not in self._buffer:
-                left = deadline - time.monotonic()
-                if left <= 0 or not selector.select(left):
-                    raise ProbeError(f"the window probe gave no answer in {timeout} s")
-                chunk = os.read(out.fileno(), 1 << 20)
-                if not chunk:
-                    raise ProbeError("the window probe ended")
-                self._buffer += chunk
+        while b"\n" not in self._buffer:
+            if not wait_readable(out, deadline):
+                raise ProbeError(f"the window probe gave no answer in {deadline.seconds} s")
+            chunk = os.read(out.fileno(), 1 << 20)
+            if not chunk:
+                raise ProbeError("the window probe ended")
+            self._buffer += chunk
         line, _, self._buffer = self._buffer.partition(b"\n")
         return line.decode("ascii")
 

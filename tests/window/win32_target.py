@@ -16,7 +16,6 @@ dpi gets a Wine prefix of its own, made once per session (wine_prefix.py).
 """
 
 import os
-import selectors
 import time
 
 from Xlib import X
@@ -24,28 +23,12 @@ from Xlib import display as xdisplay
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
-from harness import HarnessError, Process, wait_until
-from target import DesktopTarget
+from harness import Deadline, HarnessError, Process, wait_readable
+from target import ROOT, DesktopTarget
 from win32_probe import Probe
 from wine_prefix import WinePrefixes, find_launcher
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build/win64")
-
-def add_options(group):
-    group.addoption("--wine", default="wine",
-                    help='the launcher of the Windows program: "wine" (the default: '
-                         'Debian\'s, wine32 where installed), "wine64", or a path')
-    group.addoption("--wine-prefix-template", default=None,
-                    help="a Wine prefix made beforehand (wineboot) that each dpi's prefix is "
-                         "copied from, in hard links, instead of being made afresh")
-    group.addoption("--win32-probe",
-                    default=os.path.join(BUILD, "tests/win32/window_probe.exe"),
-                    help="the window probe built with the .exe (default: the win64 preset's)")
-    group.addoption("--win32-bare-window",
-                    default=os.path.join(BUILD, "tests/win32/bare_window.exe"),
-                    help="a window with no icon of its own, built with the .exe: it shows the "
-                         "icon Wine gives such a window (default: the win64 preset's)")
 
 
 class _Pinger:
@@ -60,26 +43,22 @@ class _Pinger:
         self.ping = self.d.intern_atom("_NET_WM_PING")
         self.stamp = 0
 
-    def round_trip(self, window, timeout):
+    def round_trip(self, window, deadline):
         self.stamp += 1
         w = self.d.create_resource_object("window", window)
         w.send_event(event.ClientMessage(window=w, client_type=self.protocols,
                                          data=(32, [self.ping, self.stamp, window, 0, 0])),
                      event_mask=0)
         self.d.flush()
-        deadline = time.monotonic() + timeout
-        with selectors.DefaultSelector() as selector:
-            selector.register(self.d.fileno(), selectors.EVENT_READ)
-            while True:
-                while self.d.pending_events():
-                    e = self.d.next_event()
-                    if e.type == X.ClientMessage and e.client_type == self.protocols and \
-                            list(e.data[1][:2]) == [self.ping, self.stamp]:
-                        return
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise HarnessError(f"the window did not answer a ping in {timeout} s")
-                selector.select(left)
+        while True:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                if e.type == X.ClientMessage and e.client_type == self.protocols and \
+                        list(e.data[1][:2]) == [self.ping, self.stamp]:
+                    return
+            if deadline.passed():
+                raise HarnessError(f"the window did not answer a ping in {deadline.seconds} s")
+            wait_readable(self.d.fileno(), deadline)
 
     def close(self):
         self.d.close()
@@ -94,6 +73,10 @@ class _Prefix:
 
 class Win32Target(DesktopTarget):
     name = "win32"
+    build = "win64"
+    labels = ("wine",)
+    # Making a Wine prefix for each dpi is most of the time.
+    ctest_timeout = 1800
     # Wine takes the display's dpi from the prefix (LogPixels), and the
     # program lays its window out for it itself.
     dpis = (96, 144, 192)
@@ -119,7 +102,29 @@ class Win32Target(DesktopTarget):
         super().__init__(session, tools, dpi, artifacts)
         self._pinger = None
 
-    # --- the session's share --------------------------------------------------------
+    # --- the options, and the session's share --------------------------------------
+    @classmethod
+    def add_options(cls, group):
+        group.addoption("--win32-program",
+                        default=os.path.join(BUILD, "ui/win32/tracklore.exe"),
+                        help="the Windows program, run under --wine (default: the win64 "
+                             "preset's)")
+        group.addoption("--wine", default="wine64",
+                        help='the launcher of the Windows program: "wine64" (the default, for '
+                             'the win64 preset\'s), "wine" (Debian\'s, wine32 where installed), '
+                             'or a path')
+        group.addoption("--wine-prefix-template", default=None,
+                        help="a Wine prefix made beforehand (wineboot) that each dpi's prefix "
+                             "is copied from, in hard links, instead of being made afresh")
+        group.addoption("--win32-probe",
+                        default=os.path.join(BUILD, "tests/win32/window_probe.exe"),
+                        help="the window probe built with the .exe (default: the win64 "
+                             "preset's)")
+        group.addoption("--win32-bare-window",
+                        default=os.path.join(BUILD, "tests/win32/bare_window.exe"),
+                        help="a window with no icon of its own, built with the .exe: it shows "
+                             "the icon Wine gives such a window (default: the win64 preset's)")
+
     @classmethod
     def configure(cls, config):
         cls.program = config.getoption("--win32-program")
@@ -133,8 +138,6 @@ class Win32Target(DesktopTarget):
 
     @classmethod
     def missing(cls, config):
-        if cls.program is None:
-            cls.configure(config)
         for what, path in (("the Windows program", cls.program),
                            ("the window probe", cls.probe_exe)):
             if not path or not os.path.isfile(path):
@@ -169,8 +172,8 @@ class Win32Target(DesktopTarget):
         log_path = os.path.join(self.session.tmp, f"win32-{time.monotonic_ns()}.log")
         proc = Process([*self.launcher, program], name=program, log=log_path,
                        env=self._prefix.env)
-        window = wait_until(lambda: self.x.find_window(proc.pid, caption), self.start_timeout,
-                            f"the window of {program}", watch=proc)
+        window = self.wait(lambda: self.x.find_window(proc.pid, caption), self.start_timeout,
+                           f"the window of {program}", watch=proc)
         return proc, window, log_path
 
     def start(self):
@@ -191,14 +194,14 @@ class Win32Target(DesktopTarget):
         self._pinger = _Pinger(self.session.env["DISPLAY"])
         # The window manager activates the new window; the program then puts
         # the focus on its first control, and only then do keys land.
-        wait_until(self.focused, self.start_timeout, "the focus in the window", watch=self.proc)
+        self.wait(self.focused, self.start_timeout, "the focus in the window", watch=self.proc)
         return self
 
     def _ended(self):
         # The wineserver drops the window of an ended process on its own
         # time; the next start must not find this one.
-        wait_until(lambda: not self._prefix.probe.ask("state")["found"], 30,
-                   "the ended program's window to go")
+        self.wait(lambda: not self._prefix.probe.ask("state")["found"], 30,
+                  "the ended program's window to go")
         if self._pinger:
             self._pinger.close()
             self._pinger = None
@@ -245,8 +248,8 @@ class Win32Target(DesktopTarget):
         if control is None:
             self.settle()
             return
-        wait_until(lambda: self._text_in(self._state(), control) != text, 10 * self.slowness,
-                   f"{what!r} to reach {control}")
+        self.wait(lambda: self._text_in(self._state(), control) != text, 10,
+                  f"{what!r} to reach {control}")
 
     def _menu_open(self):
         return self._prefix.probe.ask("menu")["found"]
@@ -255,8 +258,8 @@ class Win32Target(DesktopTarget):
     def _state(self):
         """What the probe reads, once the program has handled all input."""
         self.x.d.sync()
-        self._pinger.round_trip(self.window, 60 * self.slowness)
-        state = self._prefix.probe.ask("state", timeout=150 * self.slowness)
+        self._pinger.round_trip(self.window, Deadline(60, self.slowness))
+        state = self._prefix.probe.ask("state", Deadline(150, self.slowness))
         if not state.get("found"):
             raise HarnessError("the probe finds no Tracklore window")
         if not state.get("settled"):

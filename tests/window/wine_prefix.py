@@ -20,7 +20,7 @@ import shutil
 import subprocess
 from pathlib import Path
 
-from harness import SLOWNESS
+import harness
 
 # No Mono and no Gecko (Wine would offer to download them), no menu entries
 # on the host's desktop.
@@ -73,35 +73,33 @@ class WinePrefixes:
                    WINEDLLOVERRIDES=DLL_OVERRIDES)
         log = self.root / f"wineboot-{dpi}.log"
 
-        def run(*command, timeout):
-            # A bound on a wait, as every wait's: the machine's slowness too.
+        def run(seconds, *command):
             with open(log, "ab") as out:
-                subprocess.run(command, env=env, stdin=subprocess.DEVNULL, stdout=out,
-                               stderr=subprocess.STDOUT, timeout=timeout * SLOWNESS, check=True)
+                harness.run(command, seconds, env=env, stdin=subprocess.DEVNULL, stdout=out,
+                            stderr=subprocess.STDOUT, check=True)
 
         try:
             if self.template:
-                run("cp", "-al", "--", str(self.template), str(prefix), timeout=300)
+                run(300, "cp", "-al", "--", str(self.template), str(prefix))
                 for registry in prefix.glob("*.reg"):
                     registry.unlink()
                     shutil.copy2(Path(self.template) / registry.name, registry)
             else:
-                run(*self.launcher, "wineboot", "--init", timeout=300)
+                run(300, *self.launcher, "wineboot", "--init")
             if dpi != 96 or self.template:  # a new prefix has 96
-                run(*self.launcher, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
-                    "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f", timeout=120)
-            run(self.wineserver, "-w", timeout=120)
+                run(120, *self.launcher, "reg", "add", r"HKCU\Control Panel\Desktop", "/v",
+                    "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f")
+            run(120, self.wineserver, "-w")
         except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as failure:
             tail = log.read_text(errors="replace")[-2000:]
             raise RuntimeError(f"could not make the Wine prefix for {dpi} dpi: {failure}\n{tail}")
-        run(self.wineserver, "-p", timeout=60)  # returns once the server is up
+        run(60, self.wineserver, "-p")  # returns once the server is up
         return env
 
     def close(self):
         """Ends each prefix's wineserver and whatever still runs in it."""
         for env in self._made.values():
             for argument in ("-k", "-w"):
-                subprocess.run([self.wineserver, argument], env=env, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60,
-                               check=False)
+                harness.run([self.wineserver, argument], 60, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         self._made.clear()

@@ -1,0 +1,42 @@
+"""Every program under test on every platform, each one record.
+
+A target's class, in its own module, declares all there is about it: its
+options and their defaults, its desktop (a record of desktops.py), its
+dpis, the build whose ctest runs it and its labels there, and what it
+cannot hold. A new platform is its module and one line below.
+
+Run as a program, it lists one build's ctest tests of the window suite
+(tests/CMakeLists.txt, tracklore_add_suite), one line each:
+    TEST-NAME;CASE-ID-PREFIX;LABEL,LABEL;TIMEOUT
+"""
+
+import sys
+
+from qt_target import QtTarget
+from qt_wayland_target import QtWaylandTarget
+from web_target import ChromiumTarget, FirefoxTarget, WebKitTarget
+from win32_target import Win32Target
+
+TARGETS = [
+    QtTarget,
+    QtWaylandTarget,
+    Win32Target,
+    ChromiumTarget,
+    FirefoxTarget,
+    WebKitTarget,
+]
+
+
+def ctest_rows(build):
+    """A ctest test for each target the build makes and each of its dpis."""
+    for cls in TARGETS:
+        if cls.build != build:
+            continue
+        for dpi in cls.dpis:
+            case_id = cls.id(dpi)
+            yield f"window_{case_id.replace('-', '_')};{case_id};{','.join(cls.labels)};" \
+                  f"{cls.ctest_timeout}"
+
+
+if __name__ == "__main__":
+    print("\n".join(ctest_rows(sys.argv[1])))
