@@ -17,8 +17,8 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "window"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "lib"))
+# The window suite's sessions, outside pytest.
+sys.path[:0] = [os.path.join(HERE, "..", "..", "tests", folder) for folder in ("window", "lib")]
 
 from harness import end_processes, wait_until  # noqa: E402
 from session import XSession  # noqa: E402

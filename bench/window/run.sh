@@ -12,7 +12,8 @@ keys=${3:-2000}
 # bus, as the figures were always taken: the script runs itself again
 # inside one.
 if [ -z "${TRACKLORE_BENCH_SESSION:-}" ]; then
-    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../../tests/window/session.py" \
+    tests=$(dirname "${BASH_SOURCE[0]}")/../../tests
+    PYTHONPATH=$tests/lib exec /usr/bin/python3 "$tests/window/session.py" \
         --no-window-manager --no-bus -- \
         env TRACKLORE_BENCH_SESSION=1 bash "${BASH_SOURCE[0]}" "$@"
 fi

@@ -10,7 +10,8 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "..", "tests", "window"))
+# The window suite's session and target, outside pytest.
+sys.path[:0] = [os.path.join(here, "..", "..", "tests", folder) for folder in ("window", "lib")]
 
 from session import XSession  # noqa: E402
 
@@ -23,10 +24,9 @@ def main():
     session = XSession().start()
     try:
         # The accessibility bridge is read in this process, on the session's bus.
-        os.environ.update(DISPLAY=session.env["DISPLAY"],
-                          DBUS_SESSION_BUS_ADDRESS=session.env["DBUS_SESSION_BUS_ADDRESS"])
+        session.join()
+        from host_tools import Tools
         from qt_target import QtTarget
-        from target import Tools
         QtTarget.program = program
         window = QtTarget(session, Tools(decode_lines, layout_dump), 96).start()
         try:

@@ -9,6 +9,8 @@ import json
 import os
 import subprocess
 
+from harness import run
+
 
 def _not_built(why):
     raise FileNotFoundError(why)
@@ -39,8 +41,8 @@ class Tools:
     def lines(self, text, lone_surrogate="?"):
         """The result lines the decoding core gives for `text`, with half a
         surrogate pair (a slice can split a pair) as the window reads back."""
-        out = subprocess.run([self.decode_lines], input=text.encode("utf-16-le", "surrogatepass"),
-                             check=True, capture_output=True, timeout=30).stdout
+        out = run([self.decode_lines], 30, input=text.encode("utf-16-le", "surrogatepass"),
+                  check=True, capture_output=True).stdout
         text = out.decode("utf-16-le", "surrogatepass")
         if lone_surrogate is not None:  # None: kept as it is
             text = "".join(lone_surrogate if "\ud800" <= c <= "\udfff" else c for c in text)
@@ -61,7 +63,6 @@ class Tools:
 
     @functools.lru_cache(maxsize=None)
     def layout(self, dpi):
-        out = subprocess.run([self.layout_dump, str(dpi)], check=True, capture_output=True,
-                             timeout=30).stdout
+        out = run([self.layout_dump, str(dpi)], 30, check=True, capture_output=True).stdout
         return json.loads(out)
 

@@ -14,6 +14,7 @@ import tempfile
 
 import pytest
 
+import harness
 from test_window import MODEL, run
 
 # Each dependency under the names it has: since the 64-bit time_t
@@ -29,10 +30,12 @@ INSTALLED = "/usr/bin/tracklore"
 pytestmark = [pytest.mark.deb, pytest.mark.programs("qt"), pytest.mark.one_dpi]
 
 
-def as_root(*argv, **kw):
+def as_root(*argv):
+    """A package command as root; the package manager's are bounded at 10
+    minutes."""
     prefix = [] if os.geteuid() == 0 else ["sudo"]
-    return subprocess.run([*prefix, "env", "DEBIAN_FRONTEND=noninteractive", *argv],
-                          capture_output=True, text=True, **kw)
+    return harness.run([*prefix, "env", "DEBIAN_FRONTEND=noninteractive", *argv], 600,
+                       capture_output=True, text=True)
 
 
 @contextlib.contextmanager
@@ -80,10 +83,9 @@ def deb(request):
         os.chmod(copy, 0o644)
         yield copy
     else:
-        made = subprocess.run(["cpack", "--config",
-                               os.path.join(os.path.abspath(build), "CPackConfig.cmake"),
-                               "-G", "DEB"],
-                              cwd=out, capture_output=True, text=True, timeout=600)
+        made = harness.run(["cpack", "--config",
+                            os.path.join(os.path.abspath(build), "CPackConfig.cmake"), "-G", "DEB"],
+                           600, cwd=out, capture_output=True, text=True)
         assert made.returncode == 0, \
             f"cpack failed:\n{made.stdout[-3000:]}{made.stderr[-3000:]}"
         found = glob.glob(os.path.join(out, "tracklore_*.deb"))
@@ -100,13 +102,12 @@ def installation(deb):
         try:
             # Without the recommended packages: the dependencies are all here
             # already (./dev installs them), so the machine ends as it began.
-            done = as_root("apt-get", "install", "-y", "-qq", "--no-install-recommends", deb,
-                           timeout=600)
+            done = as_root("apt-get", "install", "-y", "-qq", "--no-install-recommends", deb)
             assert done.returncode == 0, f"apt-get install failed:\n{done.stdout[-3000:]}" \
                                          f"{done.stderr[-3000:]}"
             assert installed(), "apt-get did not install tracklore"
             yield INSTALLED
-            done = as_root("apt-get", "remove", "--purge", "-y", "-qq", "tracklore", timeout=600)
+            done = as_root("apt-get", "remove", "--purge", "-y", "-qq", "tracklore")
             assert done.returncode == 0, f"apt-get remove failed:\n{done.stderr[-3000:]}"
             assert not known(), "dpkg still knows tracklore after the removal"
             left = [path for path, kind in held(deb).items()
@@ -114,7 +115,7 @@ def installation(deb):
             assert left == [], f"the purge left the package's files behind: {left}"
         finally:
             if known():
-                as_root("apt-get", "purge", "-y", "-qq", "tracklore", timeout=600)
+                as_root("apt-get", "purge", "-y", "-qq", "tracklore")
 
 
 def held(deb):

@@ -6,7 +6,6 @@ import pytest
 from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
-from harness import wait_until
 
 pytestmark = pytest.mark.programs("qt", "qt-wayland")
 
@@ -53,7 +52,7 @@ def test_full_screen_from_the_window_manager_is_left_on_x11(window):
                 if e.type == X.PropertyNotify and e.atom == state:
                     return True
             return False
-        wait_until(state_written, 10 * window.slowness, "openbox to write the window's state")
+        window.wait(state_written, 10, "openbox to write the window's state")
     finally:
         watcher.close()
     window.eventually(in_full_screen, False, "the window out of full screen")

@@ -4,9 +4,10 @@ Wayland's client library), and what sway makes of it (its tree)."""
 
 import os
 import re
-import subprocess
 
 import pytest
+
+from harness import run
 
 pytestmark = pytest.mark.programs("qt-wayland")
 
@@ -133,8 +134,7 @@ def test_other_programs_paste_what_Edit1_last_selected_and_copied(window):
         window.press("ctrl+a")
         window.eventually(lambda: window.session.pasted(primary=True), model,
                           f"the primary selection after selecting {model!r}")
-    subprocess.run(["wl-copy", "--primary", "taken over"], env=window.session.env, timeout=30,
-                   check=True)
+    run(["wl-copy", "--primary", "taken over"], 30, env=window.session.env, check=True)
     window.eventually(lambda: window.session.pasted(primary=True), "taken over",
                       "the primary selection another program took")
     window.press("ctrl+a")

@@ -15,6 +15,8 @@ import subprocess
 
 import pytest
 
+from harness import run
+
 pytestmark = pytest.mark.programs("win32")
 
 
@@ -26,9 +28,8 @@ def test_dpi_change_lays_out_anew_and_deletes_the_old_fonts(target, tmp_path):
     # it and hold a pipe open. In the prefix the target made for this dpi.
     log = tmp_path / "dpi_change_test.log"
     with open(log, "wb") as out:
-        status = subprocess.run([*target.launcher, program], env=target._prefix.env,
-                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                                timeout=120).returncode
+        status = run([*target.launcher, program], 120, target.slowness, env=target._prefix.env,
+                     stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT).returncode
     output = log.read_text(errors="replace")
     print(output)
     assert status == 0, f"the test program's failures:\n{output}"
