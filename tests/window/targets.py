@@ -7,7 +7,7 @@ cannot hold. A new platform is its module and one line below.
 
 Run as a program, it lists one build's ctest tests of the window suite
 (tests/CMakeLists.txt, tracklore_add_suite), one line each:
-    TEST-NAME;CASE-ID-PREFIX;LABEL,LABEL;TIMEOUT
+    TEST-NAME CASE-ID-PREFIX LABEL,LABEL TIMEOUT
 """
 
 import sys
@@ -34,7 +34,7 @@ def ctest_rows(build):
             continue
         for dpi in cls.dpis:
             case_id = cls.id(dpi)
-            yield f"window_{case_id.replace('-', '_')};{case_id};{','.join(cls.labels)};" \
+            yield f"window_{case_id.replace('-', '_')} {case_id} {','.join(cls.labels)} " \
                   f"{cls.ctest_timeout}"
 
 
