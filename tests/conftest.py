@@ -13,46 +13,45 @@ import pathlib
 import pytest
 
 from host_tools import Tools
-from target import ROOT, given
+from target import Option, built, given
 from targets import TARGETS
 
-HOST_BUILD = os.path.join(ROOT, "build/dev")
+# What every suite shares; each target's own are in its record.
+OPTIONS = (
+    Option("--decode-lines", built("dev", "tests/lib/decode_lines"),
+           "the decoding core's lines for a text (default: the dev preset's)"),
+    Option("--decode-units", built("dev", "tests/decode_units"),
+           "the core's lines for many models in code units (default: the dev preset's)"),
+    Option("--layout-dump", built("dev", "tests/lib/layout_dump"),
+           "the form laid out at a dpi, as JSON (default: the dev preset's)"),
+    Option("--artifacts", None, "a folder for the screenshots of failing cases (default: none "
+                                "for the window suite, a temporary one for the page's tests)"),
+    Option("--soak-keys", None, "key presses in the soak (marker soak; default: each "
+                                "program's own count, 10,000 for the Qt program and 1,000 for "
+                                "the others)", settings={"type": int}),
+    Option("--deb-build", None, "a build folder to make, install and remove the .deb from "
+                                "(marker deb; needs root; without it the deb cases are "
+                                "skipped)"),
+    Option("--deb", None, "a .deb made already, on another release say, to install and "
+                          "remove instead of one made from --deb-build (marker deb; needs root)"),
+)
 
 
-def _declaring(classes):
-    """Each class among `classes` and their bases that declares options of
-    its own, once, bases first."""
-    seen = []
+def _declared(classes):
+    """The options that `classes` and their bases declare, each once."""
+    found = {}
     for cls in classes:
         for base in reversed(cls.__mro__):
-            if "add_options" in vars(base) and base not in seen:
-                seen.append(base)
-    return seen
+            for option in vars(base).get("options", ()):
+                found.setdefault(option.flag, option)
+    return found.values()
 
 
 def pytest_addoption(parser):
     group = parser.getgroup("tracklore", "Tracklore's suites")
-    group.addoption("--decode-lines", default=os.path.join(HOST_BUILD, "tests/lib/decode_lines"),
-                    help="the decoding core's lines for a text (default: the dev preset's)")
-    group.addoption("--decode-units", default=os.path.join(HOST_BUILD, "tests/decode_units"),
-                    help="the core's lines for many models in code units (default: the dev "
-                         "preset's)")
-    group.addoption("--layout-dump", default=os.path.join(HOST_BUILD, "tests/lib/layout_dump"),
-                    help="the form laid out at a dpi, as JSON (default: the dev preset's)")
-    group.addoption("--artifacts", default=None,
-                    help="a folder for the screenshots of failing cases (default: none for the "
-                         "window suite, a temporary one for the page's tests)")
-    group.addoption("--soak-keys", type=int, default=None,
-                    help="key presses in the soak (marker soak; default: each program's own "
-                         "count, 10,000 for the Qt program and 1,000 for the others)")
-    group.addoption("--deb-build", default=None,
-                    help="a build folder to make, install and remove the .deb from "
-                         "(marker deb; needs root; without it the deb cases are skipped)")
-    group.addoption("--deb", default=None,
-                    help="a .deb made already, on another release say, to install and remove "
-                         "instead of one made from --deb-build (marker deb; needs root)")
-    for cls in _declaring(TARGETS):
-        vars(cls)["add_options"].__func__(cls, group)
+    for option in (*OPTIONS, *_declared(TARGETS)):
+        group.addoption(option.flag, default=option.default, help=option.help,
+                        **option.settings)
 
 
 def pytest_configure(config):

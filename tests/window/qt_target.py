@@ -14,7 +14,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 from harness import Process, Timeout  # noqa: E402
-from target import ROOT, DesktopTarget  # noqa: E402
+from target import DesktopTarget, Option, built  # noqa: E402
 
 def _walk(node):
     yield node
@@ -54,20 +54,13 @@ class QtTarget(DesktopTarget):
 
     program = None  # the built program; set from the suite's options
     launcher = ()  # a command the program runs under (valgrind)
+    options = (Option("--qt-program", built("dev", "ui/qt/tracklore"),
+                      "the Qt program (default: the dev preset's)", sets="program"),)
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
         self.app = None
         self.objects = {}
-
-    @classmethod
-    def add_options(cls, group):
-        group.addoption("--qt-program", default=os.path.join(ROOT, "build/dev/ui/qt/tracklore"),
-                        help="the Qt program (default: the dev preset's build)")
-
-    @classmethod
-    def configure(cls, config):
-        cls.program = config.getoption("--qt-program")
 
     @classmethod
     def missing(cls, config):
@@ -157,17 +150,6 @@ class QtTarget(DesktopTarget):
                 before = self._focused_text()
             if self.x.type_char(char, after_remapping=remapped):
                 self._arrived(before, char)
-
-    def _focused_text(self):
-        control = self.focused()
-        return control, self._text(control) if control else None
-
-    def _arrived(self, before, what):
-        control, text = before
-        if control is None:
-            self.settle()
-            return
-        self.wait(lambda: self._text(control) != text, 10, f"{what!r} to reach {control}")
 
     def _menu_open(self):
         """Whether a popup window of the program is up."""

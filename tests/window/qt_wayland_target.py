@@ -17,7 +17,7 @@ import subprocess
 
 from harness import HarnessError, run
 from qt_target import QtTarget
-from target import ROOT, centre
+from target import Option, built, centre
 from wayland_session import wayland_messages
 
 _NO_X11_HINTS = ("the size hints and Motif hints are X11's; test_wayland checks what sway "
@@ -52,23 +52,14 @@ class QtWaylandTarget(QtTarget):
     # The tools this target drives sway with, beside the built input tool.
     tools_needed = ("sway", "wl-copy", "wl-paste", "grim", "setpriv")
     input_tool = None  # tests/lib/wayland_input; set from the suite's options
+    options = (Option("--wayland-input", built("dev", "tests/lib/wayland_input"),
+                      "the virtual keyboard and pointer of the Wayland target (default: the "
+                      "dev preset's)", sets="input_tool"),)
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
         self.trace_requests = False
         self._last_place = None  # sway's place of the window at the last look
-
-    @classmethod
-    def add_options(cls, group):
-        group.addoption("--wayland-input",
-                        default=os.path.join(ROOT, "build/dev/tests/lib/wayland_input"),
-                        help="the virtual keyboard and pointer of the Wayland target (default: "
-                             "the dev preset's)")
-
-    @classmethod
-    def configure(cls, config):
-        super().configure(config)
-        cls.input_tool = config.getoption("--wayland-input")
 
     @classmethod
     def missing(cls, config):

@@ -10,6 +10,7 @@ presses no key and changes nothing in the window. Before it reads, a target
 waits until the program has handled all the input sent so far (settle).
 """
 
+import dataclasses
 import functools
 import os
 import re
@@ -21,6 +22,23 @@ from harness import (HarnessError, Process, Timeout, limit, read_tail, run, wait
 # The source tree, whose build folders hold what ./dev builds: each
 # option's default.
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+@dataclasses.dataclass(frozen=True)
+class Option:
+    """A command-line option of the suite, which sets the class attribute
+    `sets` of the target that declares it (and of its subclasses)."""
+
+    flag: str
+    default: object
+    help: str
+    sets: str = None
+    settings: dict = dataclasses.field(default_factory=dict)  # more of addoption's
+
+
+def built(preset, path):
+    """Where the preset's build folder holds `path`: an option's default."""
+    return os.path.join(ROOT, "build", preset, path)
+
 
 def given(config, option):
     """Whether `option` was given on the command line, not left at its
@@ -99,15 +117,18 @@ class Target:
     def id(cls, dpi):
         return f"{cls.name}-{dpi}dpi"
 
-    # --- the suite's options, and the session's share of a program's set-up -------------
-    @classmethod
-    def add_options(cls, group):
-        """Adds this target's own options (each defaulting to what ./dev
-        builds); called once for each class that defines it."""
+    # This target's own command-line options (Option), each defaulting to
+    # what ./dev builds; a subclass has its base's too.
+    options = ()
 
+    # --- the suite's options, and the session's share of a program's set-up -------------
     @classmethod
     def configure(cls, config):
         """Takes this target's settings from the options."""
+        for base in reversed(cls.__mro__):
+            for option in vars(base).get("options", ()):
+                if option.sets:
+                    setattr(cls, option.sets, config.getoption(option.flag))
 
     @classmethod
     def selected(cls, config):
@@ -319,6 +340,20 @@ class DesktopTarget(Target):
             before = self._focused_text()
             self.press("Multi_key", *keys)
             self._arrived(before, char)
+
+    def _focused_text(self):
+        """(the focused control, its text) as they stand, before a key."""
+        control = self.focused()
+        return control, self._text(control) if control else None
+
+    def _arrived(self, before, what):
+        """Waits until a key typed after _focused_text() gave `before` has
+        changed that control's text."""
+        control, text = before
+        if control is None:
+            self.settle()
+            return
+        self.wait(lambda: self._text(control) != text, 10, f"{what!r} to reach {control}")
 
     def paste(self, text):
         holder = Process(self._clipboard_holder, env=self.session.env, stdin=subprocess.PIPE)

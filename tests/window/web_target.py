@@ -20,7 +20,7 @@ import os
 import engines
 import webpage
 from harness import HarnessError as SessionError
-from target import ROOT, Target, centre
+from target import ROOT, Option, Target, built, centre
 
 _NOT_A_WINDOW = "the page lives in a browser tab: it has no window of its own for the window manager"
 _TAB_LEAVES_THE_PAGE = ("Tab from the page's last stop hands the focus to the browser, "
@@ -67,27 +67,24 @@ class WebTarget(Target):
     kept_engines = engines.NAMES  # those the options keep
     _shared = {}  # (engine, dpi) -> (server, engine), made by prepare()
 
-    @classmethod
-    def add_options(cls, group):
-        """The page's, for its window cases and its own tests alike."""
-        group.addoption("--web-site", default=os.path.join(ROOT, "build/web/site"),
-                        help="the web page's folder (default: the web preset's)")
-        group.addoption("--engine", action="append", choices=engines.NAMES, default=None,
-                        help="an engine to test the page in (again for more; default: every "
-                             "one)")
-        group.addoption("--axe", default=os.path.join(ROOT, "tests/web/node_modules/axe-core/"
-                                                            "axe.min.js"),
-                        help="axe-core's axe.min.js, from npm (default: where ./dev installs it)")
-        group.addoption("--website", default=None,
-                        help="the address the site's link opens (default: the one the site's "
-                             "build folder was configured with)")
-        group.addoption("--source", default=ROOT,
-                        help="the source folder, for a second build of the site (default: "
-                             "this one)")
+    # The page's, for its window cases and its own tests alike.
+    options = (
+        Option("--web-site", built("web", "site"),
+               "the web page's folder (default: the web preset's)", sets="site"),
+        Option("--engine", None, "an engine to test the page in (again for more; default: "
+                                 "every one)",
+               settings={"action": "append", "choices": engines.NAMES}),
+        Option("--axe", os.path.join(ROOT, "tests/web/node_modules/axe-core/axe.min.js"),
+               "axe-core's axe.min.js, from npm (default: where ./dev installs it)"),
+        Option("--website", None, "the address the site's link opens (default: the one the "
+                                  "site's build folder was configured with)"),
+        Option("--source", ROOT, "the source folder, for a second build of the site "
+                                 "(default: this one)"),
+    )
 
     @classmethod
     def configure(cls, config):
-        cls.site = config.getoption("--web-site")
+        super().configure(config)
         cls.kept_engines = tuple(config.getoption("--engine") or engines.NAMES)
 
     @classmethod

@@ -24,11 +24,10 @@ from Xlib.ext import xtest
 from Xlib.protocol import event
 
 from harness import Deadline, HarnessError, Process, wait_readable
-from target import ROOT, DesktopTarget
+from target import DesktopTarget, Option, built
 from win32_probe import Probe
 from wine_prefix import WinePrefixes, find_launcher
 
-BUILD = os.path.join(ROOT, "build/win64")
 
 
 class _Pinger:
@@ -102,35 +101,28 @@ class Win32Target(DesktopTarget):
         super().__init__(session, tools, dpi, artifacts)
         self._pinger = None
 
-    # --- the options, and the session's share --------------------------------------
-    @classmethod
-    def add_options(cls, group):
-        group.addoption("--win32-program",
-                        default=os.path.join(BUILD, "ui/win32/tracklore.exe"),
-                        help="the Windows program, run under --wine (default: the win64 "
-                             "preset's)")
-        group.addoption("--wine", default="wine64",
-                        help='the launcher of the Windows program: "wine64" (the default, for '
-                             'the win64 preset\'s), "wine" (Debian\'s, wine32 where installed), '
-                             'or a path')
-        group.addoption("--wine-prefix-template", default=None,
-                        help="a Wine prefix made beforehand (wineboot) that each dpi's prefix "
-                             "is copied from, in hard links, instead of being made afresh")
-        group.addoption("--win32-probe",
-                        default=os.path.join(BUILD, "tests/win32/window_probe.exe"),
-                        help="the window probe built with the .exe (default: the win64 "
-                             "preset's)")
-        group.addoption("--win32-bare-window",
-                        default=os.path.join(BUILD, "tests/win32/bare_window.exe"),
-                        help="a window with no icon of its own, built with the .exe: it shows "
-                             "the icon Wine gives such a window (default: the win64 preset's)")
+    options = (
+        Option("--win32-program", built("win64", "ui/win32/tracklore.exe"),
+               "the Windows program, run under --wine (default: the win64 preset's)",
+               sets="program"),
+        Option("--wine", "wine64",
+               'the launcher of the Windows program: "wine64" (the default, for the win64 '
+               'preset\'s), "wine" (Debian\'s, wine32 where installed), or a path'),
+        Option("--wine-prefix-template", None,
+               "a Wine prefix made beforehand (wineboot) that each dpi's prefix is copied "
+               "from, in hard links, instead of being made afresh", sets="prefix_template"),
+        Option("--win32-probe", built("win64", "tests/win32/window_probe.exe"),
+               "the window probe built with the .exe (default: the win64 preset's)",
+               sets="probe_exe"),
+        Option("--win32-bare-window", built("win64", "tests/win32/bare_window.exe"),
+               "a window with no icon of its own, built with the .exe: it shows the icon Wine "
+               "gives such a window (default: the win64 preset's)", sets="bare_window"),
+    )
 
+    # --- the session's share --------------------------------------------------------
     @classmethod
     def configure(cls, config):
-        cls.program = config.getoption("--win32-program")
-        cls.probe_exe = config.getoption("--win32-probe")
-        cls.bare_window = config.getoption("--win32-bare-window")
-        cls.prefix_template = config.getoption("--wine-prefix-template")
+        super().configure(config)
         try:
             cls.launcher = find_launcher(config.getoption("--wine"))
         except FileNotFoundError:
@@ -238,19 +230,6 @@ class Win32Target(DesktopTarget):
         xtest.fake_input(d, X.KeyRelease, code)
         d.sync()
 
-    def _focused_text(self):
-        state = self._state()
-        control = self._focus_in(state)
-        return control, self._text_in(state, control) if control else None
-
-    def _arrived(self, before, what):
-        control, text = before
-        if control is None:
-            self.settle()
-            return
-        self.wait(lambda: self._text_in(self._state(), control) != text, 10,
-                  f"{what!r} to reach {control}")
-
     def _menu_open(self):
         return self._prefix.probe.ask("menu")["found"]
 
@@ -278,11 +257,15 @@ class Win32Target(DesktopTarget):
         # Keys land in the program only while Wine holds the X focus.
         return state["focus"] if state.get("foreground") else None
 
+    def _text(self, control):
+        return self._text_in(self._state(), control)
+
+    # Each read settles by itself (_state).
     def field_text(self):
-        return self._text_in(self._state(), "Edit1")
+        return self._text("Edit1")
 
     def result_text(self):
-        return self._text_in(self._state(), "Memo1")
+        return self._text("Memo1")
 
     def focused(self):
         return self._focus_in(self._state())
