@@ -26,7 +26,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 @dataclasses.dataclass(frozen=True)
 class Option:
     """A command-line option of the suite, which sets the class attribute
-    `sets` of the target that declares it (and of its subclasses)."""
+    `sets` of the target class that declares it, for its subclasses too."""
 
     flag: str
     default: object
@@ -128,7 +128,7 @@ class Target:
         for base in reversed(cls.__mro__):
             for option in vars(base).get("options", ()):
                 if option.sets:
-                    setattr(cls, option.sets, config.getoption(option.flag))
+                    setattr(base, option.sets, config.getoption(option.flag))
 
     @classmethod
     def selected(cls, config):

@@ -85,7 +85,7 @@ class WebTarget(Target):
     @classmethod
     def configure(cls, config):
         super().configure(config)
-        cls.kept_engines = tuple(config.getoption("--engine") or engines.NAMES)
+        WebTarget.kept_engines = tuple(config.getoption("--engine") or engines.NAMES)
 
     @classmethod
     def selected(cls, config):
