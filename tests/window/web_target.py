@@ -87,8 +87,10 @@ class WebTarget(Target):
 
     @classmethod
     def configure(cls, config):
-        cls.site = config.getoption("--web-site")
-        cls.kept_engines = tuple(config.getoption("--engine") or engines.NAMES)
+        # Called for each engine's class: set on WebTarget itself, which the
+        # page's own tests read (tests/web/conftest.py).
+        WebTarget.site = config.getoption("--web-site")
+        WebTarget.kept_engines = tuple(config.getoption("--engine") or engines.NAMES)
 
     @classmethod
     def selected(cls, config):
