@@ -102,8 +102,7 @@ def clean_console(request):
     engine = request.getfixturevalue("browser")
     engine.console()
     yield
-    entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-    assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+    engine.check_console()
 
 
 @pytest.fixture

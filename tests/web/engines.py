@@ -195,6 +195,13 @@ class Engine:
         every page built as ours is (see Firefox)."""
         return False
 
+    def check_console(self):
+        """Fails, naming the engine, on anything its console received from
+        the page since the last read that allowed_in_console does not allow."""
+        entries = [e for e in self.console() if not self.allowed_in_console(e)]
+        if entries:
+            raise AssertionError(f"{self.name}'s console:\n" + "\n".join(entries))
+
     def one_tab(self):
         """Leaves one tab, in front and with the keyboard focus in its page,
         wherever a Tab out of the page left the focus."""

@@ -64,8 +64,7 @@ def page_with(name, profile, by_engine, monkeypatch, url):
         engine.viewport(1280, 800, 1)
         engine.open_page(url)
         yield engine
-        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+        engine.check_console()
     finally:
         engine.quit()
 

@@ -44,8 +44,7 @@ def screen(request, engine_name, server, tmp_path):
         engine.viewport(width, height, scale, mobile)
         engine.open_page(server.url)
         yield engine, name, width
-        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+        engine.check_console()
     finally:
         engine.quit()
 
