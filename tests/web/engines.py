@@ -20,12 +20,9 @@ import json
 import os
 import re
 import socket
-import sys
 
 import bidi
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
-import harness  # noqa: E402
+import harness
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -50,10 +47,20 @@ VIRTUAL_KEYBOARD = "virtual keyboard"  # a key with keyCode 229 (virtual_key)
 ACCESSIBILITY_TREE = "accessibility tree"  # the tree a screen reader reads (accessibility_tree)
 
 
+# The folder harness.py is in, for a program of ours that a browser's
+# driver starts outside the tests (webkit_browser.py).
+LIB = os.path.dirname(os.path.abspath(harness.__file__))
+
+
 def _free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def _listening(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
 
 
 def missing(name):
@@ -154,9 +161,9 @@ class Engine:
         self.get(url)
         self.wait_ready()
 
-    def wait_ready(self, timeout=30):
+    def wait_ready(self, seconds=30):
         harness.wait_until(lambda: self.run("return 'ready' in document.documentElement.dataset"),
-                           timeout, "the decoding core to load")
+                           seconds, "the decoding core to load")
 
     @property
     def title(self):
@@ -225,12 +232,37 @@ CHROMIUM_FLAGS = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
 ]
 
-# DevTools' bit of each held modifier.
-_DEVTOOLS_MODIFIERS = {"alt": 1, "ctrl": 2, "super": 4, "shift": 8}
-
-
 class SeleniumEngine(Engine):
-    """An engine that Selenium drives (self.driver): navigation and scripts."""
+    """An engine that Selenium drives (self.driver) through its WebDriver
+    server (self.proc), which ends with the tests: navigation and scripts."""
+
+    def _connect(self, driver, name, env, options, connection=lambda url: url):
+        """Starts the WebDriver server `driver` on a free port as a harness
+        Process, its log in the profile folder, and once it listens opens a
+        Selenium session with `options` over connection(its address)."""
+        from selenium import webdriver
+
+        port = _free_port()
+        self.proc = harness.Process([driver, f"--port={port}"], name=name,
+                                    log=os.path.join(self.profile, name + ".log"), env=env)
+        try:
+            harness.wait_until(lambda: _listening(port), 30, f"{name} to listen",
+                               watch=self.proc)
+            options.page_load_strategy = self.page_load_strategy
+            self.driver = webdriver.Remote(command_executor=connection(f"http://127.0.0.1:{port}"),
+                                           options=options)
+        except BaseException:
+            self.proc.end()
+            raise
+        # Selenium's own limit for an asynchronous script: the core's longest
+        # batch.
+        self.driver.set_script_timeout(harness.limit(120))
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.proc.end(30)
 
     def get(self, url):
         self.driver.get(url)
@@ -257,26 +289,26 @@ class Chromium(SeleniumEngine):
     def __init__(self, profile, preload, display, scale):
         super().__init__(profile, preload, display, scale)
         from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
         options = webdriver.ChromeOptions()
-        options.page_load_strategy = self.page_load_strategy
         options.binary_location = CHROMIUM
         for flag in CHROMIUM_FLAGS:
             options.add_argument(flag)
         options.add_argument("--window-size=1280,800")
         options.add_argument(f"--user-data-dir={profile}")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        # Given its path, the driver looks for nothing online.
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.driver.set_script_timeout(120)
+        # A connection that knows chromedriver's own commands (DevTools').
+        self._connect(CHROMEDRIVER, "chromedriver", harness.environment(), options,
+                      lambda url: ChromiumRemoteConnection(url, "goog", "chrome"))
         if preload:
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": preload})
         if scale != 1:
             self.viewport(1280, 800, scale)
 
     def cdp(self, command, params=None):
-        return self.driver.execute_cdp_cmd(command, params or {})
+        return self.driver.execute("executeCdpCommand",
+                                   {"cmd": command, "params": params or {}})["value"]
 
     def accessibility_tree(self):
         self.cdp("Accessibility.enable")
@@ -301,7 +333,7 @@ class Chromium(SeleniumEngine):
 
     def press(self, *names):
         for key in harness.parse_keys(names):
-            modifiers = sum(_DEVTOOLS_MODIFIERS[m] for m in key.modifiers)
+            modifiers = sum(harness.MODIFIERS[m].devtools for m in key.modifiers)
             if key.named:
                 code, virtual_key, text = key.named.code, key.named.virtual_key, key.named.text
             else:
@@ -372,9 +404,6 @@ class Chromium(SeleniumEngine):
             if handle != keep:
                 self.cdp("Target.closeTarget", {"targetId": handle})
 
-    def quit(self):
-        self.driver.quit()
-
 
 # --- Firefox ---------------------------------------------------------------------
 
@@ -413,8 +442,8 @@ class Firefox(WebDriverInput, Engine):
                 f.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
         port = _free_port()
         self._out_path = os.path.join(profile, "firefox.log")
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env["MOZ_CRASHREPORTER_DISABLE"] = "1"
+        # Headless: no display at all.
+        env = harness.environment(DISPLAY=None, MOZ_CRASHREPORTER_DISABLE="1")
         self.proc = harness.Process([FIREFOX, "--headless", f"--remote-debugging-port={port}",
                                      "--profile", profile, "--no-remote", "about:blank"],
                                     name="Firefox", log=self._out_path, env=env)
@@ -546,7 +575,7 @@ class Firefox(WebDriverInput, Engine):
 
     def quit(self):
         self.bidi.close()
-        self.proc.end(timeout=30)
+        self.proc.end(30)
 
 
 # --- WebKit ------------------------------------------------------------------------
@@ -583,38 +612,23 @@ class WebKit(WebDriverInput, SeleniumEngine):
         preload_path = os.path.join(profile, "preload.js")
         with open(preload_path, "w", encoding="utf-8") as f:
             f.write(preload)
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "GTK_MODULES")}
-        # GTK's own input method, which takes Ctrl+Shift+U and a code point.
-        env.pop("GTK_IM_MODULE", None)
-        env.update(DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
-                   GTK_IM_MODULE="gtk-im-context-simple",
-                   LIBGL_ALWAYS_SOFTWARE="1",
-                   TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
-                   TRACKLORE_WEBKIT_PRELOAD=preload_path)
-        port = _free_port()
-        self.proc = harness.Process([WEBKIT_DRIVER, f"--port={port}"], name="WebKitWebDriver",
-                                    log=os.path.join(profile, "driver.log"), env=env)
-        from selenium import webdriver
+        # GTK's own input method, which takes Ctrl+Shift+U and a code point;
+        # the browser, which the driver starts, finds harness.py on its path.
+        env = harness.environment(
+            DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
+            GTK_IM_MODULE="gtk-im-context-simple", LIBGL_ALWAYS_SOFTWARE="1", PYTHONPATH=LIB,
+            TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
+            TRACKLORE_WEBKIT_PRELOAD=preload_path)
         from selenium.webdriver.webkitgtk.options import Options
 
         options = Options()
-        options.page_load_strategy = self.page_load_strategy
         options.binary_location = WEBKIT_BROWSER
         options.add_argument("--automation")
         options.set_capability("browserName", self.browser_name)
-        url = f"http://127.0.0.1:{port}"
-        harness.wait_until(lambda: self._listening(port), 30, "WebKitWebDriver to listen",
-                           watch=self.proc)
-        self.driver = webdriver.Remote(command_executor=url, options=options)
-        self.driver.set_script_timeout(120)
+        self._connect(WEBKIT_DRIVER, "WebKitWebDriver", env, options)
         # 1280 x 800 screen pixels, which a 1280 x 1024 screen holds at any
         # scale; a larger window the window manager would shrink to fit.
         self.viewport(int(1280 / scale), int(800 / scale), scale)
-
-    @staticmethod
-    def _listening(port):
-        with socket.socket() as s:
-            return s.connect_ex(("127.0.0.1", port)) == 0
 
     def _perform(self, source):
         self.driver.execute("actions", {"actions": [source]})
@@ -675,11 +689,10 @@ class WebKit(WebDriverInput, SeleniumEngine):
 
     def quit(self):
         try:
-            self.driver.quit()
+            super().quit()
         finally:
-            self.proc.end(timeout=30)
             if self._xvfb is not None:
-                self._xvfb.end(timeout=30)
+                self._xvfb.end(30)
 
 
 ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}

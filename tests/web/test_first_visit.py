@@ -5,7 +5,6 @@ rather than asking again, and nothing the page does not use."""
 
 import threading
 
-import engines  # noqa: F401  (it puts tests/lib on the path)
 from harness import wait_until
 import webpage
 from test_early_keys import browser, holding, navigate_without_waiting  # noqa: F401

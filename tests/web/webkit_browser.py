@@ -6,6 +6,7 @@ before the page's own, and the engine's console written out, which
 MiniBrowser under automation keeps to itself.
 
 WebKitWebDriver starts it with --automation. From the environment:
+    PYTHONPATH                 tests/lib, for harness.py
     TRACKLORE_WEBKIT_PROFILE   the profile folder (kept data, caches)
     TRACKLORE_WEBKIT_CONSOLE   the file the console's messages go to
     TRACKLORE_WEBKIT_PRELOAD   a file of script run first in every document
@@ -20,12 +21,12 @@ import sys
 
 import gi
 
+# tests/lib, on the PYTHONPATH engines.py gives WebKitWebDriver.
+from harness import die_with_parent
+
 gi.require_version("Gtk", "3.0")
 gi.require_version("WebKit2", "4.1")
 from gi.repository import Gtk, WebKit2  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
-from harness import die_with_parent  # noqa: E402
 
 # What the session asks for as browserName: WebKitWebDriver refuses a
 # browser whose application name is another.
