@@ -19,6 +19,7 @@ import base64
 import json
 import os
 import re
+import signal
 import socket
 
 import bidi
@@ -590,6 +591,7 @@ class WebKit(WebDriverInput, SeleniumEngine):
     # WebKit writes no console message of a user script's.
     console_shows_preload = False
     browser_name = "TrackloreWebKit"  # webkit_browser.NAME
+    pid_file = "browser.pid"  # webkit_browser.PID_FILE
 
     # WebKit preloads a fetch but never hands the preloaded answer to
     # fetch(), so the page's preload of the core is a second download there,
@@ -670,6 +672,22 @@ class WebKit(WebDriverInput, SeleniumEngine):
 
     def front(self, handle):
         self.driver.switch_to.window(handle)
+
+    def one_tab(self):
+        super().one_tab()
+        # The browser's window is a real one, and WebKitWebDriver's switch to
+        # it leaves the keyboard with the window that had it: another
+        # WebKit's on the same screen (the window suite's other dpi), or
+        # one the window manager chose when the link's tab closed. Asked,
+        # the browser presents its window, and the window manager makes it
+        # the active one.
+        if not self._has_focus():
+            with open(os.path.join(self.profile, self.pid_file)) as f:
+                os.kill(int(f.read()), signal.SIGUSR1)
+            harness.wait_until(self._has_focus, 10, "WebKit's window to take the keyboard")
+
+    def _has_focus(self):
+        return self.run("return document.hasFocus()")
 
     def tab_address(self, handle):
         here = self.driver.current_window_handle
