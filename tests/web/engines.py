@@ -89,11 +89,15 @@ def missing(name):
     return None
 
 
-def start(name, profile, preload=PRELOAD, display=None, scale=1):
+def start(name, profile, preload=PRELOAD, display=None, scale=1, eager=False):
     """An engine by name, started with its own profile folder. `preload` runs
     in every document before the page's scripts. WebKit draws on `display`,
-    or on an X server of its own."""
-    return ENGINES[name](profile, preload, display, scale)
+    or on an X server of its own. An `eager` one's navigation and commands
+    return at once, not once the page has loaded (page_load_strategy)."""
+    cls = ENGINES[name]
+    if eager:
+        cls = type(cls.__name__, (cls,), {"page_load_strategy": "none"})
+    return cls(profile, preload, display, scale)
 
 
 class WebDriverInput:

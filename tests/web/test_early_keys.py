@@ -14,6 +14,9 @@ import webpage
 from test_core import to_units
 from test_offline import memo_units
 
+# An engine whose commands do not wait for the page to load.
+pytestmark = pytest.mark.eager
+
 MODEL = "ST3500418AS"
 
 # id | the file the server holds back until the keys are typed
@@ -35,19 +38,6 @@ def holding(path, release, asked=None):
                 release.wait(limit(120))
             return super().send_head()
     return Holding
-
-
-@pytest.fixture(scope="module")
-def browser(engine_name, tmp_path_factory):
-    """An engine whose commands do not wait for the page to load."""
-    why = engines.missing(engine_name)
-    if why:
-        pytest.skip(why)
-    cls = engines.ENGINES[engine_name]
-    eager = type(cls.__name__, (cls,), {"page_load_strategy": "none"})
-    engine = eager(str(tmp_path_factory.mktemp(f"{engine_name}-profile")), engines.PRELOAD, None, 1)
-    yield engine
-    engine.quit()
 
 
 def navigate_without_waiting(engine, url):
