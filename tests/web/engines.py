@@ -27,6 +27,8 @@ import harness
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+# Chromium as chromedriver starts it: ended with the driver.
+CHROMIUM_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "chromium_browser.py")
 FIREFOX = "/usr/bin/firefox-esr"
 WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
 WEBKIT_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webkit_browser.py")
@@ -297,14 +299,14 @@ class Chromium(SeleniumEngine):
         from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
         options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
+        options.binary_location = CHROMIUM_BROWSER
         for flag in CHROMIUM_FLAGS:
             options.add_argument(flag)
         options.add_argument("--window-size=1280,800")
         options.add_argument(f"--user-data-dir={profile}")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
         # A connection that knows chromedriver's own commands (DevTools').
-        self._connect(CHROMEDRIVER, "chromedriver", harness.environment(), options,
+        self._connect(CHROMEDRIVER, "chromedriver", harness.environment(PYTHONPATH=LIB), options,
                       lambda url: ChromiumRemoteConnection(url, "goog", "chrome"))
         if preload:
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": preload})
