@@ -50,8 +50,8 @@ VIRTUAL_KEYBOARD = "virtual keyboard"  # a key with keyCode 229 (virtual_key)
 ACCESSIBILITY_TREE = "accessibility tree"  # the tree a screen reader reads (accessibility_tree)
 
 
-# The folder harness.py is in, for a program of ours that a browser's
-# driver starts outside the tests (webkit_browser.py).
+# The folder harness.py is in, for the programs of ours that a browser's
+# driver starts outside the tests (chromium_browser.py, webkit_browser.py).
 LIB = os.path.dirname(os.path.abspath(harness.__file__))
 
 
@@ -238,6 +238,7 @@ CHROMIUM_FLAGS = [
     "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
 ]
+
 
 class SeleniumEngine(Engine):
     """An engine that Selenium drives (self.driver) through its WebDriver
@@ -683,10 +684,9 @@ class WebKit(WebDriverInput, SeleniumEngine):
         super().one_tab()
         # The browser's window is a real one, and WebKitWebDriver's switch to
         # it leaves the keyboard with the window that had it: another
-        # WebKit's on the same screen (the window suite's other dpi), or
-        # one the window manager chose when the link's tab closed. Asked,
-        # the browser presents its window, and the window manager makes it
-        # the active one.
+        # WebKit's on the same screen, as the window suite's other dpi is.
+        # Asked, the browser presents its window, and the window manager
+        # makes it the active one.
         if not self._has_focus():
             with open(os.path.join(self.profile, self.pid_file)) as f:
                 os.kill(int(f.read()), signal.SIGUSR1)
