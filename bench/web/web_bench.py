@@ -24,9 +24,12 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "web"))
+# Outside pytest, which puts them on the path from tests/pytest.ini: the
+# engines and the page's server, and the harness they stand on.
+TESTS = pathlib.Path(__file__).resolve().parents[2] / "tests"
+sys.path[:0] = [str(TESTS / "web"), str(TESTS / "lib")]
 import engines  # noqa: E402
-from harness import wait_until  # noqa: E402  (engines puts tests/lib on the path)
+from harness import wait_until  # noqa: E402
 import webpage  # noqa: E402
 
 MODEL = "ST3500418AS"

@@ -9,9 +9,11 @@ import json
 import queue
 import threading
 
-# Seconds a command may take: a page's script may run the core's longest
-# batch.
-ANSWER_TIMEOUT = 180
+from harness import limit
+
+# Seconds a command may take on a quiet machine (scaled by the harness's
+# limit): a page's script may run the core's longest batch.
+ANSWER_SECONDS = 180
 
 
 class BiDiError(RuntimeError):
@@ -62,7 +64,8 @@ class Client:
         import websocket
 
         self._ws = websocket.create_connection(f"ws://127.0.0.1:{port}/session",
-                                               suppress_origin=True, timeout=ANSWER_TIMEOUT)
+                                               suppress_origin=True,
+                                               timeout=limit(ANSWER_SECONDS))
         self._ids = itertools.count(1)
         self._replies = {}
         self._events = queue.Queue()
@@ -94,7 +97,7 @@ class Client:
             self._replies[number] = reply
         self._ws.send(json.dumps({"id": number, "method": method, "params": params}))
         try:
-            message = reply.get(timeout=ANSWER_TIMEOUT)
+            message = reply.get(timeout=limit(ANSWER_SECONDS))
         except queue.Empty:
             raise BiDiError(f"{method}: no answer") from None
         finally:

@@ -81,13 +81,20 @@ def server(site, tmp_path_factory):
     served.stop()
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "eager: the module's `browser` does not wait for a page "
+                                       "to load (engines.start's eager)")
+
+
 @pytest.fixture(scope="module")
-def browser(engine_name, tmp_path_factory):
-    """One engine for a module's tests, with a profile of its own."""
+def browser(request, engine_name, tmp_path_factory):
+    """One engine for a module's tests, with a profile of its own; in a
+    module marked eager, one whose commands do not wait for the page to load."""
     why = engines.missing(engine_name)
     if why:
         pytest.skip(why)
-    engine = engines.start(engine_name, str(tmp_path_factory.mktemp(f"{engine_name}-profile")))
+    engine = engines.start(engine_name, str(tmp_path_factory.mktemp(f"{engine_name}-profile")),
+                           eager=request.node.get_closest_marker("eager") is not None)
     yield engine
     engine.quit()
 
@@ -102,8 +109,7 @@ def clean_console(request):
     engine = request.getfixturevalue("browser")
     engine.console()
     yield
-    entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-    assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+    engine.check_console()
 
 
 @pytest.fixture

@@ -19,16 +19,16 @@ import base64
 import json
 import os
 import re
+import signal
 import socket
-import sys
 
 import bidi
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
-import harness  # noqa: E402
+import harness
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+# Chromium as chromedriver starts it: ended with the driver.
+CHROMIUM_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "chromium_browser.py")
 FIREFOX = "/usr/bin/firefox-esr"
 WEBKIT_DRIVER = "/usr/bin/WebKitWebDriver"
 WEBKIT_BROWSER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "webkit_browser.py")
@@ -50,10 +50,20 @@ VIRTUAL_KEYBOARD = "virtual keyboard"  # a key with keyCode 229 (virtual_key)
 ACCESSIBILITY_TREE = "accessibility tree"  # the tree a screen reader reads (accessibility_tree)
 
 
+# The folder harness.py is in, for the programs of ours that a browser's
+# driver starts outside the tests (chromium_browser.py, webkit_browser.py).
+LIB = os.path.dirname(os.path.abspath(harness.__file__))
+
+
 def _free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def _listening(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
 
 
 def missing(name):
@@ -81,11 +91,15 @@ def missing(name):
     return None
 
 
-def start(name, profile, preload=PRELOAD, display=None, scale=1):
+def start(name, profile, preload=PRELOAD, display=None, scale=1, eager=False):
     """An engine by name, started with its own profile folder. `preload` runs
     in every document before the page's scripts. WebKit draws on `display`,
-    or on an X server of its own."""
-    return ENGINES[name](profile, preload, display, scale)
+    or on an X server of its own. An `eager` one's navigation and commands
+    return at once, not once the page has loaded (page_load_strategy)."""
+    cls = ENGINES[name]
+    if eager:
+        cls = type(cls.__name__, (cls,), {"page_load_strategy": "none"})
+    return cls(profile, preload, display, scale)
 
 
 class WebDriverInput:
@@ -154,9 +168,9 @@ class Engine:
         self.get(url)
         self.wait_ready()
 
-    def wait_ready(self, timeout=30):
+    def wait_ready(self, seconds=30):
         harness.wait_until(lambda: self.run("return 'ready' in document.documentElement.dataset"),
-                           timeout, "the decoding core to load")
+                           seconds, "the decoding core to load")
 
     @property
     def title(self):
@@ -195,6 +209,13 @@ class Engine:
         every page built as ours is (see Firefox)."""
         return False
 
+    def check_console(self):
+        """Fails, naming the engine, on anything its console received from
+        the page since the last read that allowed_in_console does not allow."""
+        entries = [e for e in self.console() if not self.allowed_in_console(e)]
+        if entries:
+            raise AssertionError(f"{self.name}'s console:\n" + "\n".join(entries))
+
     def one_tab(self):
         """Leaves one tab, in front and with the keyboard focus in its page,
         wherever a Tab out of the page left the focus."""
@@ -218,12 +239,38 @@ CHROMIUM_FLAGS = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
 ]
 
-# DevTools' bit of each held modifier.
-_DEVTOOLS_MODIFIERS = {"alt": 1, "ctrl": 2, "super": 4, "shift": 8}
-
 
 class SeleniumEngine(Engine):
-    """An engine that Selenium drives (self.driver): navigation and scripts."""
+    """An engine that Selenium drives (self.driver) through its WebDriver
+    server (self.proc), which ends with the tests: navigation and scripts."""
+
+    def _connect(self, driver, name, env, options, connection=lambda url: url):
+        """Starts the WebDriver server `driver` on a free port as a harness
+        Process, its log in the profile folder, and once it listens opens a
+        Selenium session with `options` over connection(its address)."""
+        from selenium import webdriver
+
+        port = _free_port()
+        self.proc = harness.Process([driver, f"--port={port}"], name=name,
+                                    log=os.path.join(self.profile, name + ".log"), env=env)
+        try:
+            harness.wait_until(lambda: _listening(port), 30, f"{name} to listen",
+                               watch=self.proc)
+            options.page_load_strategy = self.page_load_strategy
+            self.driver = webdriver.Remote(command_executor=connection(f"http://127.0.0.1:{port}"),
+                                           options=options)
+        except BaseException:
+            self.proc.end()
+            raise
+        # Selenium's own limit for an asynchronous script: the core's longest
+        # batch.
+        self.driver.set_script_timeout(harness.limit(120))
+
+    def quit(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.proc.end(30)
 
     def get(self, url):
         self.driver.get(url)
@@ -250,26 +297,26 @@ class Chromium(SeleniumEngine):
     def __init__(self, profile, preload, display, scale):
         super().__init__(profile, preload, display, scale)
         from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
         options = webdriver.ChromeOptions()
-        options.page_load_strategy = self.page_load_strategy
-        options.binary_location = CHROMIUM
+        options.binary_location = CHROMIUM_BROWSER
         for flag in CHROMIUM_FLAGS:
             options.add_argument(flag)
         options.add_argument("--window-size=1280,800")
         options.add_argument(f"--user-data-dir={profile}")
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        # Given its path, the driver looks for nothing online.
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-        self.driver.set_script_timeout(120)
+        # A connection that knows chromedriver's own commands (DevTools').
+        self._connect(CHROMEDRIVER, "chromedriver", harness.environment(PYTHONPATH=LIB), options,
+                      lambda url: ChromiumRemoteConnection(url, "goog", "chrome"))
         if preload:
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": preload})
         if scale != 1:
             self.viewport(1280, 800, scale)
 
     def cdp(self, command, params=None):
-        return self.driver.execute_cdp_cmd(command, params or {})
+        return self.driver.execute("executeCdpCommand",
+                                   {"cmd": command, "params": params or {}})["value"]
 
     def accessibility_tree(self):
         self.cdp("Accessibility.enable")
@@ -294,7 +341,7 @@ class Chromium(SeleniumEngine):
 
     def press(self, *names):
         for key in harness.parse_keys(names):
-            modifiers = sum(_DEVTOOLS_MODIFIERS[m] for m in key.modifiers)
+            modifiers = sum(harness.MODIFIERS[m].devtools for m in key.modifiers)
             if key.named:
                 code, virtual_key, text = key.named.code, key.named.virtual_key, key.named.text
             else:
@@ -365,9 +412,6 @@ class Chromium(SeleniumEngine):
             if handle != keep:
                 self.cdp("Target.closeTarget", {"targetId": handle})
 
-    def quit(self):
-        self.driver.quit()
-
 
 # --- Firefox ---------------------------------------------------------------------
 
@@ -406,8 +450,8 @@ class Firefox(WebDriverInput, Engine):
                 f.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
         port = _free_port()
         self._out_path = os.path.join(profile, "firefox.log")
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env["MOZ_CRASHREPORTER_DISABLE"] = "1"
+        # Headless: no display at all.
+        env = harness.environment(DISPLAY=None, MOZ_CRASHREPORTER_DISABLE="1")
         self.proc = harness.Process([FIREFOX, "--headless", f"--remote-debugging-port={port}",
                                      "--profile", profile, "--no-remote", "about:blank"],
                                     name="Firefox", log=self._out_path, env=env)
@@ -539,7 +583,7 @@ class Firefox(WebDriverInput, Engine):
 
     def quit(self):
         self.bidi.close()
-        self.proc.end(timeout=30)
+        self.proc.end(30)
 
 
 # --- WebKit ------------------------------------------------------------------------
@@ -554,6 +598,7 @@ class WebKit(WebDriverInput, SeleniumEngine):
     # WebKit writes no console message of a user script's.
     console_shows_preload = False
     browser_name = "TrackloreWebKit"  # webkit_browser.NAME
+    pid_file = "browser.pid"  # webkit_browser.PID_FILE
 
     # WebKit preloads a fetch but never hands the preloaded answer to
     # fetch(), so the page's preload of the core is a second download there,
@@ -576,38 +621,23 @@ class WebKit(WebDriverInput, SeleniumEngine):
         preload_path = os.path.join(profile, "preload.js")
         with open(preload_path, "w", encoding="utf-8") as f:
             f.write(preload)
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "GTK_MODULES")}
-        # GTK's own input method, which takes Ctrl+Shift+U and a code point.
-        env.pop("GTK_IM_MODULE", None)
-        env.update(DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
-                   GTK_IM_MODULE="gtk-im-context-simple",
-                   LIBGL_ALWAYS_SOFTWARE="1",
-                   TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
-                   TRACKLORE_WEBKIT_PRELOAD=preload_path)
-        port = _free_port()
-        self.proc = harness.Process([WEBKIT_DRIVER, f"--port={port}"], name="WebKitWebDriver",
-                                    log=os.path.join(profile, "driver.log"), env=env)
-        from selenium import webdriver
+        # GTK's own input method, which takes Ctrl+Shift+U and a code point;
+        # the browser, which the driver starts, finds harness.py on its path.
+        env = harness.environment(
+            DISPLAY=display, GDK_BACKEND="x11", GDK_SCALE=str(int(scale)),
+            GTK_IM_MODULE="gtk-im-context-simple", LIBGL_ALWAYS_SOFTWARE="1", PYTHONPATH=LIB,
+            TRACKLORE_WEBKIT_PROFILE=profile, TRACKLORE_WEBKIT_CONSOLE=self._console_path,
+            TRACKLORE_WEBKIT_PRELOAD=preload_path)
         from selenium.webdriver.webkitgtk.options import Options
 
         options = Options()
-        options.page_load_strategy = self.page_load_strategy
         options.binary_location = WEBKIT_BROWSER
         options.add_argument("--automation")
         options.set_capability("browserName", self.browser_name)
-        url = f"http://127.0.0.1:{port}"
-        harness.wait_until(lambda: self._listening(port), 30, "WebKitWebDriver to listen",
-                           watch=self.proc)
-        self.driver = webdriver.Remote(command_executor=url, options=options)
-        self.driver.set_script_timeout(120)
+        self._connect(WEBKIT_DRIVER, "WebKitWebDriver", env, options)
         # 1280 x 800 screen pixels, which a 1280 x 1024 screen holds at any
         # scale; a larger window the window manager would shrink to fit.
         self.viewport(int(1280 / scale), int(800 / scale), scale)
-
-    @staticmethod
-    def _listening(port):
-        with socket.socket() as s:
-            return s.connect_ex(("127.0.0.1", port)) == 0
 
     def _perform(self, source):
         self.driver.execute("actions", {"actions": [source]})
@@ -650,6 +680,21 @@ class WebKit(WebDriverInput, SeleniumEngine):
     def front(self, handle):
         self.driver.switch_to.window(handle)
 
+    def one_tab(self):
+        super().one_tab()
+        # The browser's window is a real one, and WebKitWebDriver's switch to
+        # it leaves the keyboard with the window that had it: another
+        # WebKit's on the same screen, as the window suite's other dpi is.
+        # Asked, the browser presents its window, and the window manager
+        # makes it the active one.
+        if not self._has_focus():
+            with open(os.path.join(self.profile, self.pid_file)) as f:
+                os.kill(int(f.read()), signal.SIGUSR1)
+            harness.wait_until(self._has_focus, 10, "WebKit's window to take the keyboard")
+
+    def _has_focus(self):
+        return self.run("return document.hasFocus()")
+
     def tab_address(self, handle):
         here = self.driver.current_window_handle
         try:
@@ -668,11 +713,10 @@ class WebKit(WebDriverInput, SeleniumEngine):
 
     def quit(self):
         try:
-            self.driver.quit()
+            super().quit()
         finally:
-            self.proc.end(timeout=30)
             if self._xvfb is not None:
-                self._xvfb.end(timeout=30)
+                self._xvfb.end(30)
 
 
 ENGINES = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}

@@ -54,18 +54,19 @@ def start(name, profile, by_engine, monkeypatch, scale=1):
 
 
 @contextlib.contextmanager
-def page_with(name, profile, by_engine, monkeypatch, url):
-    """The page loaded at 1280 x 800 in an engine started with its
-    preferences; its console must receive nothing meanwhile."""
-    engine = start(name, profile, by_engine, monkeypatch)
+def page_with(name, profile, by_engine, monkeypatch, url, width=1280, height=800, scale=1,
+              mobile=False):
+    """The page loaded in a viewport of width x height CSS pixels (engines'
+    viewport) in an engine started for that scale with its preferences; its
+    console must receive nothing meanwhile."""
+    engine = start(name, profile, by_engine, monkeypatch, scale)
     try:
         if name == "chromium" and "chromium-media" in by_engine:
             engine.cdp("Emulation.setEmulatedMedia", {"features": by_engine["chromium-media"]})
-        engine.viewport(1280, 800, 1)
+        engine.viewport(width, height, scale, mobile)
         engine.open_page(url)
         yield engine
-        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
+        engine.check_console()
     finally:
         engine.quit()
 

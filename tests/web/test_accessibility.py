@@ -23,6 +23,15 @@ axe.run(document, {
 """
 
 
+def axe_finds_nothing(page, axe_source):
+    """axe-core put into the page and run on it: no violation."""
+    # Put in by the automation, past the page's policy; never part of the site.
+    assert page.run(axe_source + "\nreturn typeof axe.run") == "function"
+    violations = page.run_async(AXE)
+    assert violations == [], "\n".join(
+        f"{v['id']} ({v['impact']}): {v['help']}\n  " + "\n  ".join(v["nodes"]) for v in violations)
+
+
 @pytest.mark.parametrize("width, height", [s[1:] for s in SIZES], ids=[s[0] for s in SIZES])
 def test_axe_finds_no_violation(page, server, axe_source, width, height):
     page.viewport(width, height, page.scale)
@@ -30,8 +39,4 @@ def test_axe_finds_no_violation(page, server, axe_source, width, height):
     page.click("Edit1")
     page.type_text("ST3500418AS")
     page.press("Return")
-    # Put in by the automation, past the page's policy; never part of the site.
-    assert page.run(axe_source + "\nreturn typeof axe.run") == "function"
-    violations = page.run_async(AXE)
-    assert violations == [], "\n".join(
-        f"{v['id']} ({v['impact']}): {v['help']}\n  " + "\n  ".join(v["nodes"]) for v in violations)
+    axe_finds_nothing(page, axe_source)

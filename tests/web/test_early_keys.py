@@ -9,10 +9,13 @@ import threading
 import pytest
 
 import engines
-from harness import wait_until  # engines puts tests/lib on the path
+from harness import limit, wait_until
 import webpage
 from test_core import to_units
 from test_offline import memo_units
+
+# An engine whose commands do not wait for the page to load.
+pytestmark = pytest.mark.eager
 
 MODEL = "ST3500418AS"
 
@@ -32,23 +35,9 @@ def holding(path, release, asked=None):
             if asked is not None:
                 asked.append(asked_for)
             if asked_for == "/" + path:
-                release.wait(120)
+                release.wait(limit(120))
             return super().send_head()
     return Holding
-
-
-@pytest.fixture(scope="module")
-def browser(engine_name, tmp_path_factory):
-    """An engine whose commands do not wait for the page to load."""
-    why = engines.missing(engine_name)
-    if why:
-        pytest.skip(why)
-    cls = {"chromium": engines.Chromium, "firefox": engines.Firefox,
-           "webkit": engines.WebKit}[engine_name]
-    eager = type(cls.__name__, (cls,), {"page_load_strategy": "none"})
-    engine = eager(str(tmp_path_factory.mktemp(f"{engine_name}-profile")), engines.PRELOAD, None, 1)
-    yield engine
-    engine.quit()
 
 
 def navigate_without_waiting(engine, url):

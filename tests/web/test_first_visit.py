@@ -5,10 +5,14 @@ rather than asking again, and nothing the page does not use."""
 
 import threading
 
-import engines  # noqa: F401  (it puts tests/lib on the path)
+import pytest
+
 from harness import wait_until
 import webpage
-from test_early_keys import browser, holding, navigate_without_waiting  # noqa: F401
+from test_early_keys import holding, navigate_without_waiting
+
+# An engine whose commands do not wait for the page to load.
+pytestmark = pytest.mark.eager
 
 # What an engine may ask for twice, and why.
 MAY_ASK_TWICE = {

@@ -2,13 +2,11 @@
 
 import fcntl
 import re
-import subprocess
 
 import pytest
 
-import engines
 import webpage
-from harness import wait_until
+from harness import run, wait_until
 from test_core import to_units
 
 SECOND_WEBSITE = "https://second-build.tracklore.invalid/"
@@ -70,10 +68,10 @@ def second_site(source, artifacts):
     build = artifacts.parent / "second-build"
     with open(artifacts.parent / "second-build.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        subprocess.run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
-                        f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
-                       check=True, capture_output=True)
-        subprocess.run(["cmake", "--build", str(build), "-j2"], check=True, capture_output=True)
+        run(["cmake", "--preset", "web", "-S", str(source), "-B", str(build),
+             f"-DTRACKLORE_WEBSITE_URL={SECOND_WEBSITE}", "-DTRACKLORE_BUILD_TESTS=OFF"],
+            300, check=True, capture_output=True)
+        run(["cmake", "--build", str(build), "-j2"], 900, check=True, capture_output=True)
     return build / "site"
 
 

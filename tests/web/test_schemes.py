@@ -9,7 +9,7 @@ import pytest
 
 import engines
 import preferences
-from test_accessibility import AXE
+from test_accessibility import axe_finds_nothing
 
 # id | dark | how each engine is told (preferences.py), and an engine with no
 # entry cannot show it
@@ -105,7 +105,4 @@ def test_scheme_is_legible_and_axe_finds_nothing(scheme, axe_source, artifacts):
         assert contrast(foreground, behind) >= 4.5, \
             f"{control}'s text {foreground} on {behind}: {contrast(foreground, behind):.2f}:1"
 
-    assert page.run(axe_source + "\nreturn typeof axe.run") == "function"
-    violations = page.run_async(AXE)
-    assert violations == [], "\n".join(
-        f"{v['id']} ({v['impact']}): {v['help']}\n  " + "\n  ".join(v["nodes"]) for v in violations)
+    axe_finds_nothing(page, axe_source)

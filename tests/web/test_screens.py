@@ -4,6 +4,7 @@ screenshot of each in the artifacts folder, with a model decoded."""
 import pytest
 
 import engines
+import preferences
 
 # id | CSS viewport width, height | device pixels per CSS pixel | mobile
 SCREENS = [
@@ -32,22 +33,16 @@ return {
 
 
 @pytest.fixture(params=SCREENS, ids=[s[0] for s in SCREENS])
-def screen(request, engine_name, server, tmp_path):
+def screen(request, engine_name, server, tmp_path, monkeypatch):
     """The page on a screen, in an engine started for that screen: WebKit
     takes its scale from the display when it starts."""
     name, width, height, scale, mobile = request.param
     why = engines.missing(engine_name)
     if why:
         pytest.skip(why)
-    engine = engines.start(engine_name, str(tmp_path / "profile"), scale=scale)
-    try:
-        engine.viewport(width, height, scale, mobile)
-        engine.open_page(server.url)
+    with preferences.page_with(engine_name, str(tmp_path / "profile"), {}, monkeypatch,
+                               server.url, width, height, scale, mobile) as engine:
         yield engine, name, width
-        entries = [e for e in engine.console() if not engine.allowed_in_console(e)]
-        assert not entries, f"{engine.name}'s console:\n" + "\n".join(entries)
-    finally:
-        engine.quit()
 
 
 def test_layout_and_screenshot(screen, artifacts):

@@ -5,7 +5,13 @@ viewport at any width, with a profile folder of its own, scripts that run
 before the page's own, and the engine's console written out, which
 MiniBrowser under automation keeps to itself.
 
+On SIGUSR1 it presents its window, which the window manager then makes the
+active one, with the keyboard: WebKitWebDriver's switch to a window leaves
+the keyboard where it was, with another browser's window on the same
+screen, say. It writes its pid to browser.pid in the profile folder.
+
 WebKitWebDriver starts it with --automation. From the environment:
+    PYTHONPATH                 tests/lib, for harness.py
     TRACKLORE_WEBKIT_PROFILE   the profile folder (kept data, caches)
     TRACKLORE_WEBKIT_CONSOLE   the file the console's messages go to
     TRACKLORE_WEBKIT_PRELOAD   a file of script run first in every document
@@ -16,20 +22,23 @@ WebKitWebDriver starts it with --automation. From the environment:
 
 import json
 import os
+import signal
 import sys
 
 import gi
 
+# tests/lib, on the PYTHONPATH engines.py gives WebKitWebDriver.
+from harness import die_with_parent
+
 gi.require_version("Gtk", "3.0")
 gi.require_version("WebKit2", "4.1")
-from gi.repository import Gtk, WebKit2  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lib"))
-from harness import die_with_parent  # noqa: E402
+from gi.repository import GLib, Gtk, WebKit2  # noqa: E402
 
 # What the session asks for as browserName: WebKitWebDriver refuses a
 # browser whose application name is another.
 NAME = "TrackloreWebKit"
+# Where in the profile folder it writes its pid.
+PID_FILE = "browser.pid"
 # GTK's scale, by which every window's pixels are the screen's.
 SCALE = int(os.environ.get("GDK_SCALE", "1"))
 
@@ -52,7 +61,7 @@ class Browser:
                                          enable_developer_extras=True)
         for name, value in settings.items():
             self.settings.set_property(name, value)
-        self.windows = 0
+        self.windows = []
 
     def _automation_started(self, context, session):
         info = WebKit2.ApplicationInfo()
@@ -83,16 +92,23 @@ class Browser:
         window.set_default_size(1280 // SCALE, 800 // SCALE)
         window.add(view)
         window.connect("destroy", self._closed)
-        self.windows += 1
+        self.windows.append(window)
         if related is None:
             window.show_all()
             window.present()
         return view
 
-    def _closed(self, _window):
-        self.windows -= 1
-        if self.windows == 0:
+    def _closed(self, window):
+        self.windows.remove(window)
+        if not self.windows:
             Gtk.main_quit()
+
+    def present(self):
+        """Its windows in front, the newest last: the one window a tab of
+        its own leaves (engines.WebKit.one_tab) takes the keyboard."""
+        for window in self.windows:
+            window.present()
+        return GLib.SOURCE_CONTINUE
 
 
 def write_console_to(path):
@@ -111,8 +127,12 @@ def main():
     console = os.environ.get("TRACKLORE_WEBKIT_CONSOLE")
     if console:
         write_console_to(console)
-    Browser(os.environ["TRACKLORE_WEBKIT_PROFILE"], os.environ.get("TRACKLORE_WEBKIT_PRELOAD"),
-            json.loads(os.environ.get("TRACKLORE_WEBKIT_SETTINGS") or "{}"))
+    profile = os.environ["TRACKLORE_WEBKIT_PROFILE"]
+    browser = Browser(profile, os.environ.get("TRACKLORE_WEBKIT_PRELOAD"),
+                      json.loads(os.environ.get("TRACKLORE_WEBKIT_SETTINGS") or "{}"))
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, browser.present)
+    with open(os.path.join(profile, PID_FILE), "w") as f:
+        f.write(str(os.getpid()))
     Gtk.main()
 
 

@@ -122,6 +122,8 @@ class WebTarget(Target):
         super().__init__(session, tools, dpi, artifacts)
         self.server, self.browser = self._shared[(self.engine, dpi)]
         self._tabs = set()
+        # The form's count of elements once the page is up; None until then.
+        self._elements = None
 
     # --- start and end ------------------------------------------------------------------
     def start(self):
@@ -141,12 +143,12 @@ class WebTarget(Target):
         raise AssertionError("a page is not closed by the page")
 
     def kill(self):
-        # Tabs the link opened go at the next start.
-        if self.alive():
+        # Tabs the link opened go at the next start. A start that failed
+        # before the page was up leaves nothing to check: its own error is
+        # the case's.
+        if self._elements is not None and self.alive():
             self.settle()
-            entries = [e for e in self.browser.console() if not self.browser.allowed_in_console(e)]
-            if entries:
-                raise AssertionError(f"{self.engine}'s console:\n" + "\n".join(entries))
+            self.browser.check_console()
             if self.browser.run(ELEMENTS) != self._elements:
                 raise AssertionError("the form's elements changed: markup typed into the field "
                                      "or shown in the area became an element")
