@@ -15,8 +15,10 @@ exe=$1 objdump=$2 format=$3 magic=$4 icon_png=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/tracklore-exe.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Only Windows' own DLLs: no C++ runtime, libgcc or winpthread beside the .exe.
-windows_dlls='^(kernel32|user32|gdi32|comctl32|shell32|msvcrt|ole32|oleaut32|oleacc)\.dll$'
+# Only Windows' own DLLs: no C++ runtime, libgcc, libssp or winpthread beside
+# the .exe. advapi32 gives the stack protector its random guard
+# (CryptGenRandom, linked in statically from libssp).
+windows_dlls='^(kernel32|user32|gdi32|comctl32|shell32|msvcrt|ole32|oleaut32|oleacc|advapi32)\.dll$'
 # Windows 10's dpi calls: imported, they would keep the program from starting
 # on older Windows, so it looks them up when it runs.
 newer_calls='^(GetDpiForWindow|AdjustWindowRectExForDpi|SetThreadDpiAwarenessContext)$'
@@ -50,6 +52,9 @@ has_magic() { grep -E '^Magic[[:space:]]' <<<"$headers" | grep -qF "($magic)"; }
 is_gui() { grep -Eq '^Subsystem[[:space:]]+00000002[[:space:]]+\(Windows GUI\)' <<<"$headers"; }
 needs_windows_dlls_only() { [ -n "$dlls" ] && ! grep -Eivq "$windows_dlls" <<<"$dlls"; }
 imports_shellexecutew() { grep -Eq '[[:space:]]ShellExecuteW$' <<<"$shell32"; }
+# The stack protector's guard is made at start from CryptGenRandom: a program
+# built without the protector imports nothing of the kind.
+has_stack_protector() { grep -Eq '^CryptGenRandom$' <<<"$functions"; }
 wants_common_controls_6() {
     grep -Eq 'name="Microsoft\.Windows\.Common-Controls" version="6\.0\.0\.0"' <<<"$manifest"
 }
@@ -82,6 +87,7 @@ checks=(
     "a GUI program|is_gui"
     "only Windows' own DLLs imported|needs_windows_dlls_only"
     "ShellExecuteW imported from shell32|imports_shellexecutew"
+    "a stack protector, its guard from CryptGenRandom|has_stack_protector"
     "the manifest asks for common controls 6|wants_common_controls_6"
     "the manifest asks for the invoker's level|runs_as_invoker"
     "the manifest declares per-monitor v2 dpi awareness|is_per_monitor_v2_aware"

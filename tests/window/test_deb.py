@@ -31,11 +31,12 @@ pytestmark = [pytest.mark.deb, pytest.mark.programs("qt"), pytest.mark.one_dpi]
 
 
 def as_root(*argv):
-    """A package command as root; the package manager's are bounded at 10
-    minutes."""
+    """An apt-get command as root, bounded at 10 minutes, which waits for the
+    package manager's lock while another program holds it."""
     prefix = [] if os.geteuid() == 0 else ["sudo"]
-    return harness.run([*prefix, "env", "DEBIAN_FRONTEND=noninteractive", *argv], 600,
-                       capture_output=True, text=True)
+    return harness.run([*prefix, "env", "DEBIAN_FRONTEND=noninteractive", argv[0],
+                        "-o", f"DPkg::Lock::Timeout={round(harness.limit(300))}", *argv[1:]],
+                       600, capture_output=True, text=True)
 
 
 @contextlib.contextmanager
