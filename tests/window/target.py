@@ -23,6 +23,7 @@ from harness import (HarnessError, Process, Timeout, limit, read_tail, run, wait
 # option's default.
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+
 @dataclasses.dataclass(frozen=True)
 class Option:
     """A command-line option of the suite, which sets the class attribute
@@ -97,8 +98,12 @@ class Target:
     }
     # The desktop it runs on, a record of desktops.py.
     desktop = "openbox"
-    # Seconds within which the window must come up, and a factor for every
-    # other wait (a program under valgrind is many times slower).
+    # This target's own command-line options (Option), each defaulting to
+    # what ./dev builds; a subclass has its base's too.
+    options = ()
+    # Seconds within which the window must come up on a quiet machine, and
+    # a factor for every time limit of this program's (limit(): a program
+    # under valgrind is many times slower).
     start_timeout = 60
     slowness = 1
     # Key presses in the soak, unless --soak-keys says otherwise.
@@ -116,10 +121,6 @@ class Target:
     @classmethod
     def id(cls, dpi):
         return f"{cls.name}-{dpi}dpi"
-
-    # This target's own command-line options (Option), each defaulting to
-    # what ./dev builds; a subclass has its base's too.
-    options = ()
 
     # --- the suite's options, and the session's share of a program's set-up -------------
     @classmethod
