@@ -151,9 +151,9 @@ FOREIGN_ENVIRONMENT = (
 
 
 def environment(base=None, **values):
-    """`base` (this process's environment by default) less the desktop's own
-    variables (FOREIGN_ENVIRONMENT), with `values` set; a value None leaves
-    its name out."""
+    """This process's environment less the desktop's own variables
+    (FOREIGN_ENVIRONMENT), or a session's `base` as it is, with `values`
+    set; a value None leaves its name out."""
     env = {k: v for k, v in (os.environ if base is None else base).items()
            if base is not None or k not in FOREIGN_ENVIRONMENT}
     env.update(values)
