@@ -41,9 +41,8 @@ def _declared(classes):
     """The options that `classes` and their bases declare, each once."""
     found = {}
     for cls in classes:
-        for base in reversed(cls.__mro__):
-            for option in vars(base).get("options", ()):
-                found.setdefault(option.flag, option)
+        for _, option in cls.declared_options():
+            found.setdefault(option.flag, option)
     return found.values()
 
 

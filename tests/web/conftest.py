@@ -51,9 +51,9 @@ def site(request):
 def website(request, site):
     """The address the site's link opens: given, or the one its build
     folder was configured with."""
-    given = request.config.getoption("--website")
-    if given:
-        return given
+    address = request.config.getoption("--website")
+    if address:
+        return address
     cache = site.parent / "CMakeCache.txt"
     found = re.search(r"^TRACKLORE_WEBSITE_URL:\w+=(.*)$",
                       cache.read_text(encoding="utf-8") if cache.is_file() else "", re.M)

@@ -124,12 +124,19 @@ class Target:
 
     # --- the suite's options, and the session's share of a program's set-up -------------
     @classmethod
-    def configure(cls, config):
-        """Takes this target's settings from the options."""
+    def declared_options(cls):
+        """(the class that declares it, the Option) for its options and its
+        bases', bases first."""
         for base in reversed(cls.__mro__):
             for option in vars(base).get("options", ()):
-                if option.sets:
-                    setattr(base, option.sets, config.getoption(option.flag))
+                yield base, option
+
+    @classmethod
+    def configure(cls, config):
+        """Takes this target's settings from the options."""
+        for base, option in cls.declared_options():
+            if option.sets:
+                setattr(base, option.sets, config.getoption(option.flag))
 
     @classmethod
     def selected(cls, config):
