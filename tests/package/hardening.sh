@@ -7,7 +7,8 @@
 #   object of the build was compiled: _FORTIFY_SOURCE (hardening-check sees
 #   it only where a checked call's size is known at compile time, and says
 #   "no" for a program with none), stack clash protection (it sees only the
-#   probes of large frames), and control-flow protection: x86-64's, or
+#   probes of large frames, and only with an objdump that disassembles the
+#   program's architecture: for arm64 on amd64 it says it cannot), and control-flow protection: x86-64's, or
 #   arm64's branch protection.
 # The linker marks a program for control-flow protection only when every
 # object it links is marked; where the C library's start files are not,
