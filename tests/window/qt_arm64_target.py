@@ -24,9 +24,9 @@ class QtArm64Target(QtTarget):
     name = "qt-arm64"
     build = "arm64"
     labels = ("arm64",)
-    # qemu translates each block of arm64 code the first time it runs, so a
-    # start takes seconds, and every first key path is slow too.
-    slowness = 4
+    # qemu translates each block of arm64 code the first time it runs: here
+    # the case table takes about twice the native program's time.
+    slowness = 3
     ctest_timeout = 1800
 
     root = None  # the arm64 root's tree; set from the suite's options
