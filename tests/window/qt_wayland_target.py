@@ -214,6 +214,34 @@ class QtWaylandTarget(QtTarget):
         with open(self._log_path, errors="replace") as f:
             return wayland_messages(f.read(), sent)
 
+    def surface_size(self):
+        """The size the program last gave its surface, as it told the
+        compositor (sway's tree shows only the size the window first had);
+        needs trace_requests before start()."""
+        geometries = [r for r in self.requests()
+                      if r.startswith("xdg_surface.set_window_geometry(")]
+        if not geometries:
+            raise AssertionError("the program never told the compositor its surface's size")
+        _, _, w, h = (int(n) for n in re.findall(r"-?\d+", geometries[-1]))
+        return w, h
+
+    def held_states(self):
+        """The states the compositor holds the window in, of those a fixed
+        window leaves: sway has full screen, and no maximised state."""
+        return {"fullscreen"} if self.view()["fullscreen_mode"] else set()
+
+    def take_route_step(self, verb, argument):
+        """One step of a desktop's route (desktops.Route), then the window
+        laid out anew."""
+        if verb == "command":
+            self.session.command(f"[pid={self.proc.pid}] {argument}")
+        elif verb == "keys":
+            self._activate()
+            self.press(*argument.split())
+        else:
+            raise ValueError(f"sway offers no route step {verb!r}")
+        self.laid_out()
+
     def geometry(self):
         self.settle()
         view = self.view()

@@ -36,13 +36,15 @@ XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 NOBODY = 65534
 
 # sway's configuration: no X server, one output of a fixed size, Alt+F4
-# closes the focused window as desktops bind it, and no key repeat (a
-# press left waiting on a busy machine would otherwise type twice).
+# closes the focused window and Super+F11 toggles full screen as desktops
+# bind them, and no key repeat (a press left waiting on a busy machine
+# would otherwise type twice).
 CONFIG = """\
 xwayland disable
 output * resolution {width}x{height} position 0 0
 input type:keyboard repeat_rate 0
 bindsym Mod1+F4 kill
+bindsym Mod4+F11 fullscreen toggle
 """
 
 # The keyboard's keymap gives each key one symbol, whatever the modifiers;
