@@ -8,12 +8,13 @@ ends it with the run.
   this process joins its display and session bus, to read the windows
   over AT-SPI.
 - sway: a headless sway (wayland_session.py) on the X session's buses.
+- labwc (Debian 13 only): a headless labwc, likewise.
 """
 
 import dataclasses
 
 from session import OPENBOX, XSession
-from wayland_session import SwaySession
+from wayland_session import LabwcSession, SwaySession
 
 
 @dataclasses.dataclass(frozen=True)
@@ -23,6 +24,8 @@ class Route:
     the desktop does, run in order.
         ("command", TEXT)  the desktop's own command for the window (swaymsg's)
         ("keys", KEYS)     keys the desktop binds, as the user presses them
+        ("menu", ITEM)     an item of the desktop's window menu, picked with keys
+        ("title_double_click", "")  a double click on the desktop's title bar
     """
 
     name: str  # in the case id: what was asked of the window
@@ -61,6 +64,26 @@ SWAY_ROUTES = (
                                       ("keys", "super+F11")), left=("fullscreen",)),
 )
 
+# labwc offers what a stacking desktop does: maximise and full screen by
+# its keys and its window menu, maximise by a double click on its title
+# bar, and a resize (its ResizeTo, bound to a key: the wlroots seat drives
+# no interactive drag here).
+LABWC_ROUTES = (
+    Route("maximise_by_its_key", (("keys", "super+F10"),), left=("maximized",)),
+    Route("full_screen_by_its_key", (("keys", "super+F11"),), left=("fullscreen",)),
+    Route("resize_800x600_by_its_key", (("keys", "super+F8"),)),
+    Route("maximise_from_its_window_menu", (("menu", "Maximize"),), left=("maximized",)),
+    Route("full_screen_from_its_window_menu", (("menu", "Fullscreen"),), left=("fullscreen",)),
+    Route("title_bar_double_click", (("title_double_click", ""),), left=("maximized",)),
+    Route("maximise_twice", (("keys", "super+F10"), ("keys", "super+F10")),
+          left=("maximized", "maximized")),
+    Route("full_screen_then_maximise", (("keys", "super+F11"), ("menu", "Maximize")),
+          left=("fullscreen", "maximized")),
+    Route("resize_then_title_bar_double_click", (("keys", "super+F8"),
+                                                 ("title_double_click", "")),
+          left=("maximized",)),
+)
+
 
 def _x_session(config, beside):
     session = XSession(window_manager=OPENBOX).start()
@@ -72,9 +95,14 @@ def _sway(config, beside):
     return SwaySession(beside["openbox"], config.getoption("--wayland-input")).start()
 
 
+def _labwc(config, beside):
+    return LabwcSession(beside["openbox"], config.getoption("--wayland-input")).start()
+
+
 DESKTOPS = {d.name: d for d in [
     Desktop("openbox", _x_session),
     Desktop("sway", _sway, beside=("openbox",), routes=SWAY_ROUTES),
+    Desktop("labwc", _labwc, beside=("openbox",), routes=LABWC_ROUTES),
 ]}
 
 

@@ -10,10 +10,10 @@ test_weston, since neither offers input a client can drive."""
 import pytest
 
 from desktops import DESKTOPS
-from qt_wayland_target import QtWaylandTarget
+from qt_wayland_target import QtLabwcTarget, QtWaylandTarget
 
 # The Wayland targets, each on its desktop.
-ROUTED = (QtWaylandTarget,)
+ROUTED = (QtWaylandTarget, QtLabwcTarget)
 
 ROWS = [pytest.param((cls, cls.dpis[0]), route,
                      id=f"{cls.id(cls.dpis[0])}-{cls.desktop}-{route.name}")

@@ -89,8 +89,9 @@ def wayland_messages(log, sent=True):
                                  log, re.M)]
 
 
-class SwaySession(Session):
-    prefix = "tracklore-sway-"
+class VirtualInputSession(Session):
+    """A wlroots compositor with the input tool's keyboard and pointer on its
+    seat, on the X session's buses and stand-in browser."""
 
     def __init__(self, x_session, input_tool, screen=(1280, 1024)):
         super().__init__()
@@ -102,50 +103,12 @@ class SwaySession(Session):
         self._symbols = []  # the keymap's, in keycode order
         self._keymaps = 0
 
-    # --- start and stop -----------------------------------------------------------
-    def _start(self):
-        as_root = os.geteuid() == 0
-        # sway's own folder, its user's alone; the folders above it must
-        # let that user through.
-        os.chmod(self.tmp, 0o711)
-        sway_dir = os.path.join(self.tmp, "sway")
-        os.mkdir(sway_dir, 0o700)
-        config = os.path.join(sway_dir, "config")
-        with open(config, "w") as f:
-            f.write(CONFIG.format(width=self.screen[0], height=self.screen[1]))
-        if as_root:
-            os.chown(config, NOBODY, NOBODY)
-            os.chown(sway_dir, NOBODY, NOBODY)
-        runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
-
-        base = environment(self.x_session.env, DISPLAY=None)
-        sway_env = environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=sway_dir,
-                               XDG_RUNTIME_DIR=sway_dir, WLR_BACKENDS="headless",
-                               WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
-        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
-            if as_root else []
-        sway = self._spawn("sway", [*drop, "sway", "--config", config], sway_env)
-
-        def ready():
-            sockets = glob.glob(os.path.join(sway_dir, "wayland-*[0-9]"))
-            ipc = glob.glob(os.path.join(sway_dir, "sway-ipc.*.sock"))
-            return (sockets[0], ipc[0]) if sockets and ipc else None
-        display, self.ipc_path = wait_until(ready, 30, "sway's sockets", watch=sway)
-        wait_until(lambda: self.ipc(3), 30, "sway to answer on its socket")  # GET_OUTPUTS
-
-        self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
-                        QT_QPA_PLATFORM="wayland")
+    def _start_input(self):
+        """The virtual keyboard and pointer, once self.env names the compositor."""
         self._input = self._spawn("input", [self.input_tool, *map(str, self.screen)], self.env,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self._add_symbols(_FIRST_SYMBOLS)
         self._send("sync")
-        wait_until(lambda: self._seat_has("keyboard") and self._seat_has("pointer"), 30,
-                   "the virtual keyboard and pointer on the seat")
-
-    def _seat_has(self, kind):
-        seats = self.ipc(101)  # GET_SEATS
-        return any(d.get("type") == kind for s in seats for d in s.get("devices", []))
 
     def stop(self):
         if self._input and self._input.poll() is None:
@@ -166,30 +129,6 @@ class SwaySession(Session):
         done = run(["wl-paste", "--no-newline", *(["--primary"] if primary else [])], 30,
                    env=self.env, capture_output=True)
         return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
-
-    # --- sway's IPC -------------------------------------------------------------------
-    def ipc(self, kind, payload=""):
-        """One request over sway's IPC socket (i3's protocol); its answer."""
-        body = payload.encode()
-        with unix_socket(self.ipc_path, 30) as s:
-            s.sendall(b"i3-ipc" + struct.pack("=II", len(body), kind) + body)
-            head = _read(s, 14)
-            length, _ = struct.unpack("=II", head[6:])
-            return json.loads(_read(s, length))
-
-    def command(self, text):
-        """A sway command, as swaymsg sends it; fails unless sway did it."""
-        for result in self.ipc(0, text):
-            if not result.get("success"):
-                raise HarnessError(f"sway refused {text!r}: {result.get('error')}")
-
-    def view(self, pid):
-        """sway's node of the window of process `pid`, or None."""
-        def walk(node):
-            yield node
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                yield from walk(child)
-        return next((n for n in walk(self.ipc(4)) if n.get("pid") == pid), None)  # GET_TREE
 
     # --- input ------------------------------------------------------------------------
     def press(self, *names):
@@ -233,6 +172,10 @@ class SwaySession(Session):
         """Clicks at (x, y) of the output."""
         self._send(f"move {x} {y}", f"press {button}", f"release {button}", "sync")
 
+    def double_click_at(self, x, y):
+        """Two clicks at (x, y), well within any desktop's double-click time."""
+        self._send(f"move {x} {y}", "press 1", "release 1", "press 1", "release 1", "sync")
+
     def _send(self, *commands):
         """Hands commands to the input tool; after a "sync", waits for its
         answer, which comes once sway has handled all of them."""
@@ -253,6 +196,156 @@ class SwaySession(Session):
         if line != "ok":
             raise HarnessError(f"the input tool did not take {commands!r} ({line!r}): "
                                f"{self._log('input')}")
+
+
+
+class SwaySession(VirtualInputSession):
+    prefix = "tracklore-sway-"
+
+    # --- start and stop -----------------------------------------------------------
+    def _start(self):
+        as_root = os.geteuid() == 0
+        # sway's own folder, its user's alone; the folders above it must
+        # let that user through.
+        os.chmod(self.tmp, 0o711)
+        sway_dir = os.path.join(self.tmp, "sway")
+        os.mkdir(sway_dir, 0o700)
+        config = os.path.join(sway_dir, "config")
+        with open(config, "w") as f:
+            f.write(CONFIG.format(width=self.screen[0], height=self.screen[1]))
+        if as_root:
+            os.chown(config, NOBODY, NOBODY)
+            os.chown(sway_dir, NOBODY, NOBODY)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+
+        base = environment(self.x_session.env, DISPLAY=None)
+        sway_env = environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=sway_dir,
+                               XDG_RUNTIME_DIR=sway_dir, WLR_BACKENDS="headless",
+                               WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
+            if as_root else []
+        sway = self._spawn("sway", [*drop, "sway", "--config", config], sway_env)
+
+        def ready():
+            sockets = glob.glob(os.path.join(sway_dir, "wayland-*[0-9]"))
+            ipc = glob.glob(os.path.join(sway_dir, "sway-ipc.*.sock"))
+            return (sockets[0], ipc[0]) if sockets and ipc else None
+        display, self.ipc_path = wait_until(ready, 30, "sway's sockets", watch=sway)
+        wait_until(lambda: self.ipc(3), 30, "sway to answer on its socket")  # GET_OUTPUTS
+
+        self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
+                        QT_QPA_PLATFORM="wayland")
+        self._start_input()
+        wait_until(lambda: self._seat_has("keyboard") and self._seat_has("pointer"), 30,
+                   "the virtual keyboard and pointer on the seat")
+
+    def _seat_has(self, kind):
+        seats = self.ipc(101)  # GET_SEATS
+        return any(d.get("type") == kind for s in seats for d in s.get("devices", []))
+
+    # --- sway's IPC -------------------------------------------------------------------
+    def ipc(self, kind, payload=""):
+        """One request over sway's IPC socket (i3's protocol); its answer."""
+        body = payload.encode()
+        with unix_socket(self.ipc_path, 30) as s:
+            s.sendall(b"i3-ipc" + struct.pack("=II", len(body), kind) + body)
+            head = _read(s, 14)
+            length, _ = struct.unpack("=II", head[6:])
+            return json.loads(_read(s, length))
+
+    def command(self, text):
+        """A sway command, as swaymsg sends it; fails unless sway did it."""
+        for result in self.ipc(0, text):
+            if not result.get("success"):
+                raise HarnessError(f"sway refused {text!r}: {result.get('error')}")
+
+    def view(self, pid):
+        """sway's node of the window of process `pid`, or None."""
+        def walk(node):
+            yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from walk(child)
+        return next((n for n in walk(self.ipc(4)) if n.get("pid") == pid), None)  # GET_TREE
+
+
+# labwc's configuration: the window's title bar drawn by labwc, new windows
+# in the output's middle, no key repeat, and keys for what its defaults
+# bind to keys a test cannot spare: Alt+F4 closes, Super+F10 maximises,
+# Super+F11 full screen, Super+F8 resizes to 800 x 600, Alt+Space opens
+# the window menu (menu.xml: Maximize, then Fullscreen).
+LABWC_RC = """\
+<?xml version="1.0"?>
+<labwc_config>
+  <core><decoration>server</decoration></core>
+  <placement><policy>center</policy></placement>
+  <keyboard>
+    <repeatRate>0</repeatRate>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="W-F10"><action name="ToggleMaximize"/></keybind>
+    <keybind key="W-F11"><action name="ToggleFullscreen"/></keybind>
+    <keybind key="W-F8"><action name="ResizeTo" width="800" height="600"/></keybind>
+    <keybind key="A-space"><action name="ShowMenu" menu="client-menu" atCursor="no"/></keybind>
+  </keyboard>
+</labwc_config>
+"""
+LABWC_MENU = """\
+<?xml version="1.0"?>
+<openbox_menu>
+  <menu id="client-menu">
+    <item label="Maximize"><action name="ToggleMaximize"/></item>
+    <item label="Fullscreen"><action name="ToggleFullscreen"/></item>
+  </menu>
+</openbox_menu>
+"""
+LABWC_MENU_ITEMS = ("Maximize", "Fullscreen")
+# wlroots' headless backend makes its one output this size; labwc sets none.
+LABWC_OUTPUT = (1280, 720)
+
+
+class LabwcSession(VirtualInputSession):
+    """A headless labwc, drawing with pixman, with the input tool's keyboard
+    and pointer. It has no IPC: the window's states are read from what the
+    compositor tells the program, and its place from a screenshot (grim)."""
+
+    prefix = "tracklore-labwc-"
+
+    def __init__(self, x_session, input_tool):
+        super().__init__(x_session, input_tool, LABWC_OUTPUT)
+
+    def _start(self):
+        config = os.path.join(self.tmp, "labwc")
+        os.mkdir(config)
+        for name, text in (("rc.xml", LABWC_RC), ("menu.xml", LABWC_MENU)):
+            with open(os.path.join(config, name), "w") as f:
+                f.write(text)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        base = environment(self.x_session.env, DISPLAY=None, XDG_RUNTIME_DIR=runtime)
+        labwc = self._spawn("labwc", ["labwc", "--config-dir", config],
+                            environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=config,
+                                        WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                                        WLR_RENDERER="pixman"))
+
+        def ready():
+            sockets = glob.glob(os.path.join(runtime, "wayland-*[0-9]"))
+            return os.path.basename(sockets[0]) if sockets else None
+        display = wait_until(ready, 30, "labwc's socket", watch=labwc)
+        self.env = dict(base, WAYLAND_DISPLAY=display, QT_QPA_PLATFORM="wayland")
+        self._start_input()
+
+    def screenshot_rgb(self):
+        """The whole output: (width, height, RGB bytes)."""
+        ppm = run(["grim", "-t", "ppm", "-"], 30, env=self.env, check=True,
+                  capture_output=True).stdout
+        magic, width, height, depth, raw = ppm.split(maxsplit=4)
+        return int(width), int(height), raw
+
+    def open_window_menu(self, item):
+        """Picks an item of the window menu with the keyboard, as its user
+        would: the menu holds the keys while it is open."""
+        self.press("alt+space")
+        self.press(*["Down"] * (LABWC_MENU_ITEMS.index(item) + 1), "Return")
 
 
 # weston's desktop under the window: one plain colour, no panel, so that the
