@@ -348,6 +348,40 @@ class LabwcSession(VirtualInputSession):
         self.press(*["Down"] * (LABWC_MENU_ITEMS.index(item) + 1), "Return")
 
 
+class CageSession(Session):
+    """A headless cage, the kiosk compositor, which holds every window
+    maximised over its one output. It offers no virtual keyboard or pointer
+    (0.1.4, Debian 12), so nothing can be typed or clicked there; it will
+    not start without Xwayland, nor as root: under root it runs as nobody,
+    as sway does. It runs a program of its own that never ends (cage ends
+    with the program it started) and takes the program under test as a
+    second client."""
+
+    prefix = "tracklore-cage-"
+
+    def _start(self):
+        as_root = os.geteuid() == 0
+        os.chmod(self.tmp, 0o711)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        if as_root:
+            os.chown(runtime, NOBODY, NOBODY)
+        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
+            if as_root else []
+        cage = self._spawn("cage", [*drop, "cage", "--", "sleep", "infinity"], environment(
+            DISPLAY=None, DBUS_SESSION_BUS_ADDRESS=None, HOME=runtime, XDG_RUNTIME_DIR=runtime,
+            WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman"))
+
+        def ready():
+            sockets = glob.glob(os.path.join(runtime, "wayland-*[0-9]"))
+            return sockets[0] if sockets else None
+        display = wait_until(ready, 30, "cage's socket", watch=cage)
+        own = os.path.join(self.tmp, "client-runtime")
+        os.mkdir(own, 0o700)
+        self.env = environment(DISPLAY=None, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=own,
+                               DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+
+
 # weston's desktop under the window: one plain colour, no panel, so that the
 # window is what differs from it; and no animation, so that a screenshot
 # shows each window at its size or not at all.
