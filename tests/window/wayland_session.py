@@ -133,7 +133,7 @@ class VirtualInputSession(Session):
     # --- input ------------------------------------------------------------------------
     def press(self, *names):
         """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4";
-        returns once sway has handled them all."""
+        returns once the compositor has handled them all."""
         commands = []
         for key in parse_keys(names):
             mask = sum(MODIFIERS[m].xkb_mask for m in key.modifiers)
@@ -150,7 +150,7 @@ class VirtualInputSession(Session):
         self._send(*commands, "sync")
 
     def type_text(self, text):
-        """Types text key by key; returns once sway has handled every key.
+        """Types text key by key; returns once the compositor has handled every key.
         One keymap holds all its characters, sent before the first key."""
         symbols = [_char_symbol(c) for c in text]
         self._add_symbols(symbols)
@@ -178,7 +178,7 @@ class VirtualInputSession(Session):
 
     def _send(self, *commands):
         """Hands commands to the input tool; after a "sync", waits for its
-        answer, which comes once sway has handled all of them."""
+        answer, which comes once the compositor has handled all of them."""
         try:
             self._input.stdin.write("".join(c + "\n" for c in commands))
             self._input.stdin.flush()
