@@ -38,6 +38,19 @@ def _task_ticks_and_states(pid):
     return ticks, states
 
 
+def _qt6ct_roles(colours):
+    """A qt6ct palette's colours, in QPalette's order of roles (WindowText,
+    Button, Light, Midlight, Dark, Mid, Text, BrightText, ButtonText, Base,
+    Window, Shadow, Highlight, HighlightedText, Link, LinkVisited,
+    AlternateBase, NoRole, ToolTipBase, ToolTipText, PlaceholderText)."""
+    face, text, link, highlight = (colours.face, colours.text, colours.link,
+                                   colours.highlight)
+    roles = [text, face, face, face, text, text, text, text, text, face,
+             face, text, highlight, face, link, highlight,
+             face, face, face, text, text]
+    return ["#ff%02x%02x%02x" % rgb for rgb in roles]
+
+
 class QtTarget(DesktopTarget):
     name = "qt"
     build = "qt"
@@ -61,6 +74,7 @@ class QtTarget(DesktopTarget):
         super().__init__(session, tools, dpi, artifacts)
         self.app = None
         self.objects = {}
+        self._colours_env = {}
 
     @classmethod
     def missing(cls, config):
@@ -88,8 +102,25 @@ class QtTarget(DesktopTarget):
         self.settle()
         return self
 
+    def use_colours(self, colours):
+        """Through qt6ct's platform theme, as a desktop without Qt's own
+        settings gives a palette: its palette file, from a configuration
+        folder of this start's own, with Fusion, the style Qt takes here."""
+        folder = os.path.join(self.session.tmp, f"qt6ct-{time.monotonic_ns()}")
+        os.makedirs(os.path.join(folder, "qt6ct"))
+        palette = os.path.join(folder, "qt6ct", "tracklore.conf")
+        roles = _qt6ct_roles(colours)
+        with open(palette, "w") as f:
+            f.write("[ColorScheme]\n")
+            for group in ("active", "disabled", "inactive"):
+                f.write(f"{group}_colors=" + ", ".join(roles) + "\n")
+        with open(os.path.join(folder, "qt6ct", "qt6ct.conf"), "w") as f:
+            f.write(f"[Appearance]\ncustom_palette=true\ncolor_scheme_path={palette}\n"
+                    "style=Fusion\n")
+        self._colours_env = {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": folder}
+
     def _environment(self):
-        env = dict(self.session.env)
+        env = dict(self.session.env, **self._colours_env)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if self.dpi != 96:
             env["QT_SCALE_FACTOR"] = format(self.dpi / 96, "g")
