@@ -38,6 +38,12 @@ def _task_ticks_and_states(pid):
     return ticks, states
 
 
+def _write_whole(path, text):
+    with open(path + ".new", "w") as f:
+        f.write(text)
+    os.replace(path + ".new", path)
+
+
 def _qt6ct_roles(colours):
     """A qt6ct palette's colours, in QPalette's order of roles (WindowText,
     Button, Light, Midlight, Dark, Mid, Text, BrightText, ButtonText, Base,
@@ -105,19 +111,23 @@ class QtTarget(DesktopTarget):
     def use_colours(self, colours):
         """Through qt6ct's platform theme, as a desktop without Qt's own
         settings gives a palette: its palette file, from a configuration
-        folder of this start's own, with Fusion, the style Qt takes here."""
-        folder = os.path.join(self.session.tmp, f"qt6ct-{time.monotonic_ns()}")
-        os.makedirs(os.path.join(folder, "qt6ct"))
-        palette = os.path.join(folder, "qt6ct", "tracklore.conf")
-        roles = _qt6ct_roles(colours)
-        with open(palette, "w") as f:
-            f.write("[ColorScheme]\n")
-            for group in ("active", "disabled", "inactive"):
-                f.write(f"{group}_colors=" + ", ".join(roles) + "\n")
-        with open(os.path.join(folder, "qt6ct", "qt6ct.conf"), "w") as f:
-            f.write(f"[Appearance]\ncustom_palette=true\ncolor_scheme_path={palette}\n"
-                    "style=Fusion\n")
-        self._colours_env = {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": folder}
+        folder of this start's own, with Fusion, the style Qt takes here.
+        Given again while the program runs, the files are replaced, which
+        qt6ct watches for: the palette changes under the running window."""
+        if not self._colours_env:
+            folder = os.path.join(self.session.tmp, f"qt6ct-{time.monotonic_ns()}")
+            os.makedirs(os.path.join(folder, "qt6ct"))
+            self._colours_env = {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": folder}
+        settings = os.path.join(self._colours_env["XDG_CONFIG_HOME"], "qt6ct")
+        # A new name each time, each file written whole and renamed into
+        # place: qt6ct rereads its settings when its folder changes.
+        palette = os.path.join(settings, f"palette-{time.monotonic_ns()}.conf")
+        roles = ", ".join(_qt6ct_roles(colours))
+        _write_whole(palette, "[ColorScheme]\n" + "".join(
+            f"{group}_colors={roles}\n" for group in ("active", "disabled", "inactive")))
+        _write_whole(os.path.join(settings, "qt6ct.conf"),
+                     f"[Appearance]\ncustom_palette=true\ncolor_scheme_path={palette}\n"
+                     "style=Fusion\n")
 
     def _environment(self):
         env = dict(self.session.env, **self._colours_env)

@@ -188,7 +188,9 @@ class Target:
     def use_colours(self, colours):
         """Starts the program under these system colours (a record with face,
         text, link and highlight, each (r, g, b)) rather than the platform's
-        own; called before start(), undone once the program has ended."""
+        own; called before start(), undone once the program has ended. A
+        target whose platform tells a running program of a change of scheme
+        takes it while the program runs too."""
         raise NotImplementedError
 
     def pixels(self):

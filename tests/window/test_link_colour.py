@@ -4,6 +4,8 @@ against the status bar's own, read from the window as drawn, at WCAG 2's
 it. One table of schemes for the Qt program (given through qt6ct) and the
 Windows program (through the prefix's system colours); the first row is
 each platform's own colours as installed: Fusion's palette, Wine's colours.
+The Qt program also takes a change of scheme while it runs, which qt6ct
+tells it of; Wine tells a running program of none made in the registry.
 The page's schemes are tests/web/test_schemes.py's."""
 
 import collections
@@ -77,3 +79,26 @@ def test_the_link_reads_on_the_status_bar(target, colours):
     t.settle()
     assert link_and_bar(t) == (ink, face), "the link changed colour once followed"
     assert t.close() == 0
+
+
+@pytest.mark.programs("qt")
+def test_the_link_follows_a_change_of_scheme_while_running(target):
+    """From the dark scheme to high contrast white on black and back to dark,
+    in one run, as a desktop's settings change them."""
+    scheme = {row.id: row.values[0] for row in SCHEMES}
+    dark, contrasting = scheme["dark"], scheme["high_contrast_white_on_black"]
+    target.use_colours(dark)
+    t = target.start()
+
+    def drawn_on(face):
+        found = link_and_bar(t)
+        return found if found and found[1] == face else None
+    drawn = {}
+    for colours in (contrasting, dark):
+        t.use_colours(colours)
+        ink, face = t.wait(lambda: drawn_on(colours.face), 30,
+                           f"the status bar in the new face colour {colours.face}")
+        drawn[face] = ink
+        assert contrast(ink, face) >= READABLE, \
+            f"the link {ink} on the status bar {face} reads at {contrast(ink, face):.2f}:1"
+    assert drawn[contrasting.face] == contrasting.link, "high contrast's own link colour"
