@@ -49,6 +49,11 @@ struct Ratio {
     double ratio;
 };
 
+void PrintTo(const Ratio &r, std::ostream *out)
+{
+    *out << r.what;
+}
+
 class ContrastRatioOf : public testing::TestWithParam<Ratio> {};
 
 TEST_P(ContrastRatioOf, MatchesTheMeasuredFigure)
@@ -76,6 +81,11 @@ struct Pick {
     Scheme scheme;
     bool linkKept; // the scheme's own link colour reads already
 };
+
+void PrintTo(const Pick &p, std::ostream *out)
+{
+    *out << p.scheme.name;
+}
 
 class LinkColourIn : public testing::TestWithParam<Pick> {};
 
