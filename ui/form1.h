@@ -15,8 +15,11 @@ struct Rect {
     int left, top, width, height;
 };
 
-// Colours the desktop theme provides, rather than fixed values.
-enum class SystemColor { ButtonFace, WindowText, Highlight };
+// Colours the desktop theme provides, rather than fixed values. Link is the
+// theme's colour for links where it reads at 4.5:1 on the form's background,
+// and otherwise the nearest colour towards WindowText that does
+// (text_contrast.h): themes leave links unreadable as often as not.
+enum class SystemColor { ButtonFace, WindowText, Link };
 
 struct Font {
     // In order of preference: the face the window was designed with, then
@@ -73,11 +76,12 @@ inline constexpr Control Memo1{u"Memo1", {0, 112, 501, 311}, u"", Font{kYaHei, 2
 inline constexpr Control RzStatusBar1{u"RzStatusBar1", {0, 423, 501, 19}, u"", Form1.font, 2,
                                       false, Dock::Bottom};
 
-// A hyperlink label inside the status bar, with a hand cursor.
+// A hyperlink label inside the status bar, with a hand cursor; one colour
+// whether visited or not.
 inline constexpr Control RzURLLabel1{u"RzURLLabel1",
                                      {416, 3, 72, 13},
                                      u"访问官方网站",
-                                     Font{kTahoma, 11, true, SystemColor::Highlight},
+                                     Font{kTahoma, 11, true, SystemColor::Link},
                                      -1,
                                      false};
 

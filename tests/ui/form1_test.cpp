@@ -313,7 +313,7 @@ class Form1Test : public QObject {
         QCOMPARE(memo_->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(statusBar_->frameShape(), QFrame::NoFrame);
         QCOMPARE(link_->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(link_->foregroundRole(), QPalette::Highlight);
+        QCOMPARE(link_->foregroundRole(), QPalette::Link);
         QCOMPARE(prompt_->foregroundRole(), QPalette::WindowText);
     }
 
@@ -732,6 +732,78 @@ class Form1Test : public QObject {
         QCOMPARE(twice.size(), size * 2);
         QCOMPARE(twice.devicePixelRatio(), 2.0);
         QVERIFY(inked(twice.toImage()));
+    }
+
+    // The link's colour in a palette set while the window runs, read from
+    // its pixels: the one farthest from the face, as the underline is drawn
+    // in it whole and the glyphs' edges blend it with the face.
+    void link_colour_data()
+    {
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("link");
+        QTest::addColumn<QColor>("drawn");
+        QTest::newRow("Fusion's blue reads and is kept")
+            << QColor(0xef, 0xef, 0xef) << QColor(0, 0, 0) << QColor(0, 0, 0xff)
+            << QColor(0, 0, 0xff);
+        QTest::newRow("qt6ct darker's link lightened towards the white text")
+            << QColor(0x42, 0x42, 0x45) << QColor(0xff, 0xff, 0xff) << QColor(0x09, 0x86, 0xd3)
+            << QColor(107, 182, 229);
+        QTest::newRow("a light grey link darkened towards the black text")
+            << QColor(245, 245, 245) << QColor(0, 0, 0) << QColor(224, 224, 224)
+            << QColor(112, 112, 112);
+        QTest::newRow("high contrast white on black kept")
+            << QColor(0, 0, 0) << QColor(255, 255, 255) << QColor(255, 255, 0)
+            << QColor(255, 255, 0);
+    }
+
+    void link_colour()
+    {
+        QFETCH(QColor, face);
+        QFETCH(QColor, text);
+        QFETCH(QColor, link);
+        QFETCH(QColor, drawn);
+        struct PaletteKept {
+            QPalette palette = QApplication::palette();
+            ~PaletteKept() { QApplication::setPalette(palette); }
+        } kept;
+        QPalette scheme = kept.palette;
+        scheme.setColor(QPalette::Button, face);
+        scheme.setColor(QPalette::Window, face);
+        scheme.setColor(QPalette::WindowText, text);
+        scheme.setColor(QPalette::Link, link);
+        scheme.setColor(QPalette::LinkVisited, Qt::magenta);
+        QApplication::setPalette(scheme);
+        QCoreApplication::processEvents(); // the widgets are told of it by posted events
+
+        const auto ink = [&] {
+            const QImage shot = statusBar_->grab(link_->geometry()).toImage();
+            QColor farthest = face;
+            int most = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    const int d = (c.red() - face.red()) * (c.red() - face.red()) +
+                                  (c.green() - face.green()) * (c.green() - face.green()) +
+                                  (c.blue() - face.blue()) * (c.blue() - face.blue());
+                    if (d > most) {
+                        most = d;
+                        farthest = c;
+                    }
+                }
+            return farthest.rgb();
+        };
+        QCOMPARE(QColor(ink()), drawn);
+        QCOMPARE(QColor::fromRgb(statusBar_->grab(QRect(0, 0, 4, 4)).toImage().pixel(1, 1)), face);
+
+        // Followed, it keeps its colour: a label has no visited one.
+        const QUrl address(ToQString(kWebsiteUrl));
+        Opener opener;
+        QDesktopServices::setUrlHandler(address.scheme(), &opener, "open");
+        QTest::mouseClick(link_, Qt::LeftButton, {}, link_->rect().center());
+        QDesktopServices::unsetUrlHandler(address.scheme());
+        QCOMPARE(opener.opened.size(), 1);
+        QCOMPARE(QColor(ink()), drawn);
     }
 
     void link_data()

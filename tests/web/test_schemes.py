@@ -9,6 +9,7 @@ import pytest
 
 import engines
 import preferences
+from text_contrast import READABLE, contrast, luminance
 from test_accessibility import axe_finds_nothing
 
 # id | dark | how each engine is told (preferences.py), and an engine with no
@@ -66,19 +67,6 @@ return out;
 """
 
 
-def luminance(rgb):
-    def channel(value):
-        c = value / 255
-        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-    r, g, b = (channel(v) for v in rgb)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast(a, b):
-    high, low = sorted((luminance(a), luminance(b)), reverse=True)
-    return (high + 0.05) / (low + 0.05)
-
-
 @pytest.fixture(params=ROWS, ids=[r[0] for r in ROWS])
 def scheme(request, engine_name, server, tmp_path, monkeypatch):
     name, dark, by_engine = request.param
@@ -102,7 +90,7 @@ def test_scheme_is_legible_and_axe_finds_nothing(scheme, axe_source, artifacts):
         assert luminance(background) < 0.2, f"the form's background {background} is not dark"
         assert luminance(text) > 0.5, f"the form's text {text} is not light"
     for control, (foreground, behind) in colours.items():
-        assert contrast(foreground, behind) >= 4.5, \
+        assert contrast(foreground, behind) >= READABLE, \
             f"{control}'s text {foreground} on {behind}: {contrast(foreground, behind):.2f}:1"
 
     axe_finds_nothing(page, axe_source)

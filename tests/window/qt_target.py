@@ -38,6 +38,25 @@ def _task_ticks_and_states(pid):
     return ticks, states
 
 
+def _write_whole(path, text):
+    with open(path + ".new", "w") as f:
+        f.write(text)
+    os.replace(path + ".new", path)
+
+
+def _qt6ct_roles(colours):
+    """A qt6ct palette's colours, in QPalette's order of roles (WindowText,
+    Button, Light, Midlight, Dark, Mid, Text, BrightText, ButtonText, Base,
+    Window, Shadow, Highlight, HighlightedText, Link, LinkVisited,
+    AlternateBase, NoRole, ToolTipBase, ToolTipText, PlaceholderText)."""
+    face, text, link, highlight = (colours.face, colours.text, colours.link,
+                                   colours.highlight)
+    roles = [text, face, face, face, text, text, text, text, text, face,
+             face, text, highlight, face, link, highlight,
+             face, face, face, text, text]
+    return ["#ff%02x%02x%02x" % rgb for rgb in roles]
+
+
 class QtTarget(DesktopTarget):
     name = "qt"
     build = "qt"
@@ -61,6 +80,7 @@ class QtTarget(DesktopTarget):
         super().__init__(session, tools, dpi, artifacts)
         self.app = None
         self.objects = {}
+        self._colours_env = {}
 
     @classmethod
     def missing(cls, config):
@@ -88,8 +108,29 @@ class QtTarget(DesktopTarget):
         self.settle()
         return self
 
+    def use_colours(self, colours):
+        """Through qt6ct's platform theme, as a desktop without Qt's own
+        settings gives a palette: its palette file, from a configuration
+        folder of this start's own, with Fusion, the style Qt takes here.
+        Given again while the program runs, the files are replaced, which
+        qt6ct watches for: the palette changes under the running window."""
+        if not self._colours_env:
+            folder = os.path.join(self.session.tmp, f"qt6ct-{time.monotonic_ns()}")
+            os.makedirs(os.path.join(folder, "qt6ct"))
+            self._colours_env = {"QT_QPA_PLATFORMTHEME": "qt6ct", "XDG_CONFIG_HOME": folder}
+        settings = os.path.join(self._colours_env["XDG_CONFIG_HOME"], "qt6ct")
+        # A new name each time, each file written whole and renamed into
+        # place: qt6ct rereads its settings when its folder changes.
+        palette = os.path.join(settings, f"palette-{time.monotonic_ns()}.conf")
+        roles = ", ".join(_qt6ct_roles(colours))
+        _write_whole(palette, "[ColorScheme]\n" + "".join(
+            f"{group}_colors={roles}\n" for group in ("active", "disabled", "inactive")))
+        _write_whole(os.path.join(settings, "qt6ct.conf"),
+                     f"[Appearance]\ncustom_palette=true\ncolor_scheme_path={palette}\n"
+                     "style=Fusion\n")
+
     def _environment(self):
-        env = dict(self.session.env)
+        env = dict(self.session.env, **self._colours_env)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if self.dpi != 96:
             env["QT_SCALE_FACTOR"] = format(self.dpi / 96, "g")

@@ -185,6 +185,19 @@ class Target:
             run(["import", "-window", str(self.window), path], 30, env=self.session.env,
                 capture_output=True)
 
+    def use_colours(self, colours):
+        """Starts the program under these system colours (a record with face,
+        text, link and highlight, each (r, g, b)) rather than the platform's
+        own; called before start(), undone once the program has ended. A
+        target whose platform tells a running program of a change of scheme
+        takes it while the program runs too."""
+        raise NotImplementedError
+
+    def pixels(self):
+        """The client area as drawn: (width, height, pixel) where pixel(x, y)
+        is (r, g, b)."""
+        raise NotImplementedError
+
     # --- input ------------------------------------------------------------------------
     def place(self, control):
         """A control's rectangle within the client area, from the layout."""
@@ -406,3 +419,16 @@ class DesktopTarget(Target):
 
     def log(self):
         return read_tail(self._log_path)
+
+    def pixels(self):
+        ppm = run(["import", "-window", str(self.window), "-depth", "8", "ppm:-"], 30,
+                  env=self.session.env, check=True, capture_output=True).stdout
+        # A binary PPM: "P6", width, height, the largest value, one blank, then RGB.
+        fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        width, height = int(fields[1]), int(fields[2])
+        raw = ppm[fields.end():]
+
+        def pixel(x, y):
+            at = 3 * (y * width + x)
+            return tuple(raw[at:at + 3])
+        return width, height, pixel

@@ -100,6 +100,7 @@ class Win32Target(DesktopTarget):
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
         self._pinger = None
+        self._colours_before = None  # what use_colours changed, to put back
 
     options = (
         Option("--win32-program", built("win64", "ui/win32/tracklore.exe"),
@@ -177,7 +178,7 @@ class Win32Target(DesktopTarget):
             self._start()
             self._type_on_spare_key("\u00e9")
             self.settle()
-            self.kill()
+            super().kill()  # the case's colours stay
         return self._start()
 
     def _start(self):
@@ -197,6 +198,32 @@ class Win32Target(DesktopTarget):
         if self._pinger:
             self._pinger.close()
             self._pinger = None
+
+    # The system colours, as Windows keeps them for each user; a program
+    # reads them from there as it starts.
+    COLOURS_KEY = r"Control Panel\Colors"
+
+    def use_colours(self, colours):
+        """In the prefix's registry, shared by the starts at this dpi: the
+        values it held go back as the case's program is killed."""
+        wanted = {"ButtonFace": colours.face, "Window": colours.face,
+                  "WindowText": colours.text, "ButtonText": colours.text,
+                  "HotTrackingColor": colours.link, "Hilight": colours.highlight,
+                  "HilightText": colours.face}
+        wine = self._prefix.wine
+        held = wine.strings(self.dpi, "HKCU\\" + self.COLOURS_KEY)
+        self._colours_before = {name: held[name] for name in wanted if name in held}
+        wine.set_strings(self.dpi, self.COLOURS_KEY,
+                         {name: "%d %d %d" % rgb for name, rgb in wanted.items()})
+
+    def _put_colours_back(self):
+        if self._colours_before:
+            self._prefix.wine.set_strings(self.dpi, self.COLOURS_KEY, self._colours_before)
+        self._colours_before = None
+
+    def kill(self):
+        super().kill()
+        self._put_colours_back()  # after every case, however it ended
 
     # --- input ---------------------------------------------------------------------------
     def type_text(self, text):

@@ -96,6 +96,34 @@ class WinePrefixes:
         run(60, self.wineserver, "-p")  # returns once the server is up
         return env
 
+    def strings(self, dpi, key):
+        """The string values of a registry key of the prefix: name -> value."""
+        # Into a file, not a pipe: the first Wine command of a prefix starts
+        # its desktop processes, which keep a pipe open long after reg ends.
+        path = self.root / f"query-{dpi}.txt"
+        with open(path, "wb") as out:
+            harness.run([*self.launcher, "reg", "query", key], 60, env=self.env(dpi),
+                        stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                        check=True)
+        found = {}
+        for line in path.read_text(errors="replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[1] == "REG_SZ":
+                found[parts[0]] = parts[2]
+        return found
+
+    def set_strings(self, dpi, key, values):
+        """Sets string values of a key of the prefix's HKEY_CURRENT_USER (key
+        without it) in one go, through regedit, as a .reg file a user
+        imports would."""
+        lines = ["Windows Registry Editor Version 5.00", "", f"[HKEY_CURRENT_USER\\{key}]"]
+        lines += [f'"{name}"="{value}"' for name, value in values.items()]
+        path = self.root / f"values-{dpi}.reg"
+        path.write_text("\r\n".join(lines) + "\r\n", encoding="utf-16")
+        harness.run([*self.launcher, "regedit", "/S", str(path)], 60, env=self.env(dpi),
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL, check=True)
+
     def close(self):
         """Ends each prefix's wineserver and whatever still runs in it."""
         for env in self._made.values():

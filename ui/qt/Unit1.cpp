@@ -40,8 +40,8 @@ QPalette::ColorRole ToRole(form::SystemColor color)
     switch (color) {
     case form::SystemColor::ButtonFace:
         return QPalette::Button;
-    case form::SystemColor::Highlight:
-        return QPalette::Highlight;
+    case form::SystemColor::Link:
+        return QPalette::Link;
     case form::SystemColor::WindowText:
         break;
     }
@@ -148,6 +148,9 @@ TForm1::TForm1(QWidget *parent)
     RzStatusBar1->setFrameShape(QFrame::NoFrame);
 
     DescribeLabel(*RzURLLabel1, form::RzURLLabel1);
+    // What it is drawn on, for the contrast of its colour; it paints no
+    // background of its own.
+    RzURLLabel1->setBackgroundRole(ToRole(form::Form1.background));
     RzURLLabel1->setCursor(Qt::PointingHandCursor);
     Announce(*RzURLLabel1, form::kRzURLLabel1Accessible);
     connect(RzURLLabel1, &LinkLabel::clicked, this, &TForm1::RzURLLabel1Click);

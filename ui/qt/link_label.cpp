@@ -1,10 +1,19 @@
 #include "link_label.h"
 
+#include "text_contrast.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QColor>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <cstdint>
 
 namespace tracklore {
 
@@ -30,6 +39,12 @@ QAccessibleInterface *LinkLabelAccessibleFactory(const QString &, QObject *objec
     if (auto *label = qobject_cast<LinkLabel *>(object))
         return new LinkLabelAccessible(label);
     return nullptr;
+}
+
+contrast::Rgb ToRgb(const QColor &colour)
+{
+    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+            static_cast<std::uint8_t>(colour.blue())};
 }
 
 } // namespace
@@ -69,6 +84,23 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QLabel::mouseReleaseEvent(event);
+}
+
+void LinkLabel::paintEvent(QPaintEvent *)
+{
+    // As QLabel draws plain text, but for the colour.
+    QStyleOption option;
+    option.initFrom(this);
+    QPalette &palette = option.palette;
+    const contrast::Rgb readable = contrast::ReadableOn(ToRgb(palette.color(foregroundRole())),
+                                                        ToRgb(palette.color(backgroundRole())),
+                                                        ToRgb(palette.color(QPalette::WindowText)));
+    palette.setColor(palette.currentColorGroup(), foregroundRole(),
+                     QColor(readable.red, readable.green, readable.blue));
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(),
+                          static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
+                          palette, isEnabled(), text(), foregroundRole());
 }
 
 } // namespace tracklore

@@ -98,8 +98,10 @@ std::string_view Css(SystemColor color)
     switch (color) {
     case SystemColor::ButtonFace:
         return "ButtonFace";
-    case SystemColor::Highlight:
-        return "Highlight";
+    case SystemColor::Link:
+        // Each engine's colour for links, which reads on ButtonFace in its
+        // light, dark and forced colours alike (tests/web/test_schemes.py).
+        return "LinkText";
     case SystemColor::WindowText:
         break;
     }
@@ -266,10 +268,7 @@ std::string Style()
            Rem(link.width) + "; min-height: " + Rem(link.height + up + down) + "; margin: " +
            Rem(link.top - up) + " 0 " + Rem(-past) + "; padding: " + Rem(up) + " 0 " + Rem(down) +
            "; " + FontRules(RzURLLabel1.font) + " }\n";
-    // A link that keeps its colour once visited. Not the form's Highlight:
-    // browsers make that a selection's background, as light as #3399ff in
-    // Firefox, which leaves the link's text no contrast on ButtonFace;
-    // LinkText is each engine's colour for links, dark enough on it.
+    // A link that keeps its one colour once visited, hovered or pressed.
     css += Id(RzURLLabel1) + ":link, " + Id(RzURLLabel1) + ":visited, " + Id(RzURLLabel1) +
            ":hover, " + Id(RzURLLabel1) + ":active { color: LinkText; cursor: pointer; }\n";
     // The form's caption as the page's heading, for a screen reader only:

@@ -84,8 +84,8 @@ int SystemColorIndex(form::SystemColor color)
     switch (color) {
     case form::SystemColor::ButtonFace:
         return COLOR_BTNFACE;
-    case form::SystemColor::Highlight:
-        return COLOR_HIGHLIGHT;
+    case form::SystemColor::Link:
+        return COLOR_HOTLIGHT; // the hot-tracking colour, Windows' for links
     case form::SystemColor::WindowText:
         break;
     }

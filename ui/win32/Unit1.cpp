@@ -4,6 +4,7 @@
 #include "decode.h"
 #include "form1.h"
 #include "result_lines.h"
+#include "text_contrast.h"
 #include "website.h"
 
 #include <commctrl.h>
@@ -43,6 +44,23 @@ WPARAM KeyDownAsked(LPARAM lParam)
 {
     const auto *asked = reinterpret_cast<const MSG *>(lParam);
     return asked && asked->message == WM_KEYDOWN ? asked->wParam : 0;
+}
+
+contrast::Rgb ToRgb(COLORREF colour)
+{
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+// A control's text colour from the system's colours as they stand.
+COLORREF TextColour(const form::Font &font)
+{
+    const COLORREF colour = GetSysColor(SystemColorIndex(font.color));
+    if (font.color != form::SystemColor::Link)
+        return colour;
+    const contrast::Rgb readable = contrast::ReadableOn(
+        ToRgb(colour), ToRgb(GetSysColor(SystemColorIndex(form::Form1.background))),
+        ToRgb(GetSysColor(SystemColorIndex(form::SystemColor::WindowText))));
+    return RGB(readable.red, readable.green, readable.blue);
 }
 
 } // namespace
@@ -122,7 +140,7 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
                                                                   : nullptr;
         if (description) {
             const auto dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, GetSysColor(SystemColorIndex(description->font.color)));
+            SetTextColor(dc, TextColour(description->font));
             SetBkColor(dc, GetSysColor(SystemColorIndex(form::Form1.background)));
             return reinterpret_cast<LRESULT>(
                 GetSysColorBrush(SystemColorIndex(form::Form1.background)));
