@@ -6,6 +6,12 @@ starts. The suite starts each on first use and ends it with the run.
   this process joins its display and session bus, to read the windows
   over AT-SPI.
 - sway: a headless sway (wayland_session.py) on the X session's buses.
+- xfwm4, marco, i3, icewm, fluxbox: more X window managers, each on an
+  Xvfb of its own beside openbox's, sharing its buses (one process reads
+  AT-SPI from one bus). The desktop matrix (test_desktops.py) runs the
+  programs there; each record holds what that window manager offers a
+  user beyond what every one does (EWMH, a resize): its keys and window
+  menu, and what a double click on the title bar does.
 """
 
 import dataclasses
@@ -20,6 +26,12 @@ class Desktop:
     # (config, {name: started session} of `beside`) -> a started Session.
     start: object
     beside: tuple = ()
+    # The routes a user has there to another state or size, beyond those of
+    # every X desktop: route name -> its steps (test_desktops.py runs them).
+    routes: dict = dataclasses.field(default_factory=dict)
+    # Whether a double click on the title bar asks for a state (maximise);
+    # fluxbox's shades the window instead, which the program may keep.
+    title_double_click: bool = True
 
 
 def _x_session(config, beside):
@@ -32,9 +44,74 @@ def _sway(config, beside):
     return SwaySession(beside["openbox"], config.getoption("--wayland-input")).start()
 
 
+def _beside_openbox(window_manager, **kw):
+    """A session of another window manager on the openbox session's buses."""
+    def start(config, beside):
+        return XSession(window_manager=window_manager, bus=beside["openbox"], **kw).start()
+    return start
+
+
+# i3 with its default keys (Alt as the modifier) and no bar, which would
+# need i3status.
+I3_CONFIG = """\
+set $mod Mod1
+font pango:monospace 8
+floating_modifier $mod
+bindsym $mod+f fullscreen toggle
+bindsym $mod+Shift+q kill
+bindsym $mod+Shift+space floating toggle
+"""
+
+# fluxbox with its default keys and menus, but no wallpaper: its setter
+# says in a window of its own that it has none to set.
+FLUXBOX_CONFIG = {
+    "fluxbox/init": "session.styleOverlay: {config}/fluxbox/overlay\n",
+    "fluxbox/overlay": "background: none\n",
+}
+
+# fluxbox's window menu (Alt+space): Maximize is its third item. The menu
+# stays open after an item is chosen.
+FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
+                         ("menu_keys", "Escape"))
+
 DESKTOPS = {d.name: d for d in [
+    # Its window menu greys Maximize for a fixed window, and its default
+    # keys ask for no state: EWMH, a resize and the title bar it is.
     Desktop("openbox", _x_session),
     Desktop("sway", _sway, beside=("openbox",)),
+    Desktop("xfwm4", _beside_openbox(("xfwm4", "--compositor=off", "--sm-client-disable")),
+            beside=("openbox",), routes={
+                "Alt_F10_maximise": (("keys", "alt+F10"),),
+                "Alt_F11_full_screen": (("keys", "alt+F11"),),
+            }),
+    Desktop("marco", _beside_openbox(("marco", "--no-composite", "--sm-disable")),
+            beside=("openbox",), routes={
+                "Alt_F10_maximise": (("keys", "alt+F10"),),
+            }),
+    Desktop("i3", _beside_openbox(("i3", "-c", "{config}/i3/config"),
+                                  close_keys=("alt+shift+q",),
+                                  config_files={"i3/config": I3_CONFIG}),
+            beside=("openbox",), title_double_click=False, routes={
+                # Alt+Shift+space would tile it, and a tile ignores the size
+                # hints: left out, as no program keeps its size there.
+                "Alt_f_full_screen": (("keys", "alt+f"),),
+            }),
+    Desktop("icewm", _beside_openbox(("icewm",)), beside=("openbox",), routes={
+        "Alt_F10_maximise": (("keys", "alt+F10"),),
+        "Alt_F11_full_screen": (("keys", "alt+F11"),),
+    }),
+    Desktop("fluxbox", _beside_openbox(("fluxbox", "-no-slit", "-no-toolbar", "-rc",
+                                        "{config}/fluxbox/init"),
+                                       sync_on_root=True, config_files=FLUXBOX_CONFIG),
+            beside=("openbox",), title_double_click=False, routes={
+                "Alt_F10_maximise": (("keys", "alt+F10"),),
+                "Alt_F11_full_screen": (("keys", "alt+F11"),),
+                "menu_Maximize": FLUXBOX_MENU_MAXIMIZE,
+                # Twenty rounds in one start: a state left once must be left
+                # every time, whatever came before it.
+                "Alt_F11_then_menu_Maximize_20_rounds":
+                    ((("keys", "alt+F11"), *FLUXBOX_MENU_MAXIMIZE, ("normal",)) * 20),
+            }),
 ]}
 
 
@@ -56,4 +133,3 @@ class Started:
         for session in reversed(list(self._sessions.values())):
             session.stop()
         self._sessions = {}
-
