@@ -6,6 +6,11 @@ decoding as it types, and closing with status 0.
 
 A route is a list of steps:
     ("ewmh", STATE...)   _NET_WM_STATE add, as wmctrl or a pager sends it
+    ("maximise_before_the_answer",)
+                         EWMH full screen, then maximise reaching the window
+                         manager after it applied the full screen but before
+                         the program's request to leave it: the window
+                         manager and the program stopped in turn to order it
     ("configure", W, H)  a resize from another client (XMoveResizeWindow,
                          as xdotool windowsize does)
     ("moveresize", W, H) _NET_MOVERESIZE_WINDOW, as a pager sends it
@@ -24,8 +29,11 @@ starts its program afresh there. Case ids: DESKTOP-PROGRAM-ROUTE, so
 targets.py).
 """
 
+import os
+import signal
+
 import pytest
-from Xlib import X, Xatom
+from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 from desktops import DESKTOPS
@@ -39,6 +47,7 @@ ROUTES = {
     "ewmh_full_screen": (("ewmh", "FULLSCREEN"),),
     "ewmh_full_screen_then_maximise": (("ewmh", "FULLSCREEN"),
                                        ("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ")),
+    "ewmh_maximise_before_the_full_screen_is_left": (("maximise_before_the_answer",),),
     "resize_800x600": (("configure", *RESIZE),),
     "ewmh_moveresize_800x600": (("moveresize", *RESIZE),),
 }
@@ -143,6 +152,8 @@ def _drive(t, state, steps):
     for verb, *args in steps:
         if verb == "ewmh":
             state.send_state(*args)
+        elif verb == "maximise_before_the_answer":
+            _maximise_before_the_answer(t, state)
         elif verb == "configure":
             state.w.configure(width=args[0], height=args[1])
             t.x.d.sync()
@@ -170,6 +181,55 @@ def _drive(t, state, steps):
         assert t.alive(), f"the program ended at step {(verb, *args)!r}:\n{t.log()}"
 
 
+def _window_manager_pid(session):
+    name = os.path.basename(session.window_manager[0])
+    return next(proc.pid for n, proc in session._procs if n == name)
+
+
+def _maximise_before_the_answer(t, state):
+    """The order a user can give by chance (fluxbox's Alt+F11, then its
+    menu's Maximize): the window manager applies full screen, the maximise
+    reaches it, then the program's request to leave full screen."""
+    manager = _window_manager_pid(t.session)
+    watcher = display.Display(t.session.env["DISPLAY"])
+    try:
+        watcher.screen().root.change_attributes(
+            event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+        watcher.sync()
+        os.kill(t.proc.pid, signal.SIGSTOP)
+        try:
+            state.send_state("FULLSCREEN")
+            t.x.wm_sync()
+            applied = "FULLSCREEN" in state.states()
+            os.kill(manager, signal.SIGSTOP)
+            try:
+                state.send_state("MAXIMIZED_VERT", "MAXIMIZED_HORZ")
+            finally:
+                os.kill(t.proc.pid, signal.SIGCONT)
+            try:
+                if applied:
+                    t.wait(lambda: _asked_to_leave(watcher, t.window), 10,
+                           "the program's request to leave full screen")
+            finally:
+                os.kill(manager, signal.SIGCONT)
+        finally:
+            os.kill(t.proc.pid, signal.SIGCONT)
+    finally:
+        watcher.close()
+
+
+def _asked_to_leave(watcher, window):
+    """Whether the window has sent a _NET_WM_STATE removal (seen on the root
+    window, where it goes to the window manager)."""
+    state = watcher.intern_atom("_NET_WM_STATE")
+    while watcher.pending_events():
+        e = watcher.next_event()
+        if e.type == X.ClientMessage and e.window.id == window and e.client_type == state \
+                and e.data[1][0] == 0:
+            return True
+    return False
+
+
 def _normal(t, state):
     """Normal and at the layout's size, once the program and the window
     manager have both handled all before; then again, so that neither puts
@@ -185,5 +245,8 @@ def _normal(t, state):
 def test_every_route_ends_normal_typing_and_closing(program, steps):
     state = WindowState(program)
     _drive(program, state, steps + (("normal",),))
+    # Active again, as a click on its title would make it, should the route
+    # have left another window (a menu) active.
+    program._activate()
     run(program, STILL_TYPING)
     assert program.close() == 0, "the exit status after the desktop's close keys"
