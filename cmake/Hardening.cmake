@@ -3,10 +3,10 @@
 # Clang builds: a strong stack protector; _FORTIFY_SOURCE where the code is
 # optimised (glibc's checked calls need it, and warn without); read-only
 # relocations bound at start; position-independent executables; and where
-# the compiler has them, stack clash protection and, on x86-64, control-flow
-# protection. Set for the whole tree, so that every object a program links
-# has them: the linker keeps the control-flow marking only when every input
-# carries it. The sanitizer presets leave it out.
+# the compiler has them, stack clash protection and control-flow protection
+# (x86-64's, or arm64's branch protection). Set for the whole tree, so that
+# every object a program links has them: the linker keeps the control-flow
+# marking only when every input carries it. The sanitizer presets leave it out.
 option(TRACKLORE_HARDENING "Build with the platform's hardening flags" ON)
 if(NOT TRACKLORE_HARDENING OR MSVC OR EMSCRIPTEN)
     return()
@@ -34,5 +34,12 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
     check_cxx_compiler_flag(-fcf-protection TRACKLORE_HAS_CF_PROTECTION)
     if(TRACKLORE_HAS_CF_PROTECTION)
         add_compile_options(-fcf-protection)
+    endif()
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    # Arm's counterpart: return addresses signed (PAC), branch targets
+    # marked (BTI).
+    check_cxx_compiler_flag(-mbranch-protection=standard TRACKLORE_HAS_BRANCH_PROTECTION)
+    if(TRACKLORE_HAS_BRANCH_PROTECTION)
+        add_compile_options(-mbranch-protection=standard)
     endif()
 endif()

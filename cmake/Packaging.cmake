@@ -11,9 +11,21 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # CPack takes the archives' file times from SOURCE_DATE_EPOCH in its own
 # environment; this file, read by cpack itself, puts the commit's date there.
 # A zip holds local times: in UTC, so the zip is the same in every time zone.
+set(cpack_environment "set(ENV{SOURCE_DATE_EPOCH} ${TRACKLORE_SOURCE_DATE_EPOCH})\nset(ENV{TZ} UTC)\n")
+
+# A cross build for another Debian architecture (arm64) names it in the
+# package, which CPack would take from the build machine, and hands it to
+# the dpkg-shlibdeps that cpack runs, which then reads that architecture's
+# libraries and their versions.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32 AND NOT EMSCRIPTEN)
+    execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -q DEB_HOST_ARCH
+        OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+        ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    string(APPEND cpack_environment
+        "set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})\n")
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
-file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
-    CONTENT "set(ENV{SOURCE_DATE_EPOCH} @TRACKLORE_SOURCE_DATE_EPOCH@)\nset(ENV{TZ} UTC)\n" @ONLY)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "${cpack_environment}")
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 

@@ -7,11 +7,14 @@
 #   object of the build was compiled: _FORTIFY_SOURCE (hardening-check sees
 #   it only where a checked call's size is known at compile time, and says
 #   "no" for a program with none), stack clash protection (it sees only the
-#   probes of large frames), and on x86-64 control-flow protection.
+#   probes of large frames, and only with an objdump that disassembles the
+#   program's architecture: for arm64 on amd64 it says it cannot), and control-flow protection: x86-64's, or
+#   arm64's branch protection.
 # The linker marks a program for control-flow protection only when every
 # object it links is marked; where the C library's start files are not,
 # as on Debian 12 and 13, every object of ours must be, and the program
-# then cannot be.
+# then cannot be. The architecture is the program's, for a cross build's
+# too.
 #   hardening.sh <build folder>
 set -euo pipefail
 # shellcheck source=../lib/checks.sh
@@ -45,19 +48,27 @@ every_compile_has() { ! grep -qv -- " $1\( \|$\)" <<<"$compiles"; }
 fortified() { every_compile_has -D_FORTIFY_SOURCE=2 && every_compile_has -O2; }
 stack_clash_protected() { every_compile_has -fstack-clash-protection; }
 
-marked() { readelf -n "$1" | grep -q 'x86 feature: IBT, SHSTK'; }
+# The compiler's flag for control-flow protection, and the marking it
+# leaves in an object, on the program's architecture.
+case $(readelf -h "$program" | sed -n 's/^ *Machine: *//p') in
+*X86-64*) control_flow_flag=-fcf-protection control_flow_note='x86 feature: IBT, SHSTK' ;;
+AArch64) control_flow_flag=-mbranch-protection=standard control_flow_note='AArch64 feature: BTI, PAC' ;;
+*) control_flow_flag= ;;
+esac
+compiler=$(head -n 1 <<<"$compiles" | cut -d ' ' -f 1)
+marked() { readelf -n "$1" | grep -q "$control_flow_note"; }
 # The program's own objects, and those of the libraries of ours it links.
 our_objects() {
     find "$build/ui/qt/CMakeFiles" "$build/decode/CMakeFiles" -name '*.o'
 }
 control_flow_protected() {
     local object start unmarked=()
-    every_compile_has -fcf-protection || return 1
+    every_compile_has "$control_flow_flag" || return 1
     while read -r object; do
         marked "$object" || { echo "not marked: $object" >&2; return 1; }
     done < <(our_objects)
     for start in Scrt1.o crti.o crtn.o; do
-        marked "$(c++ -print-file-name="$start")" || unmarked+=("$start")
+        marked "$("$compiler" -print-file-name="$start")" || unmarked+=("$start")
     done
     if [ ${#unmarked[@]} -gt 0 ]; then
         echo "the C library's ${unmarked[*]} carry no marking: the program cannot be marked"
@@ -72,7 +83,7 @@ checks=("the packaged program is position-independent|position_independent"
     "its symbols are bound at start|immediate_binding"
     "every object is compiled with _FORTIFY_SOURCE=2, optimised|fortified"
     "every object is compiled with stack clash protection|stack_clash_protected")
-if [ "$(uname -m)" = x86_64 ]; then
+if [ -n "$control_flow_flag" ]; then
     checks+=("every object of ours carries control-flow protection|control_flow_protected")
 fi
 run_checks "${checks[@]}"

@@ -1,11 +1,14 @@
 """The desktops the targets run on, each one record: its name, which a
-target's `desktop` gives, the desktops it runs beside, and how its session
-starts. The suite starts each on first use and ends it with the run.
+target's `desktop` gives, the desktops it runs beside, how its session
+starts, and the routes it offers to a window into another state or size
+(test_wayland_routes drives them). The suite starts each on first use and
+ends it with the run.
 
 - openbox: the X session (session.py), Xvfb with openbox and the buses;
   this process joins its display and session bus, to read the windows
   over AT-SPI.
 - sway: a headless sway (wayland_session.py) on the X session's buses.
+- labwc (Debian 13 only): a headless labwc, likewise.
 - xfwm4, marco, i3, icewm, fluxbox: more X window managers, each on an
   Xvfb of its own beside openbox's, sharing its buses (one process reads
   AT-SPI from one bus). The desktop matrix (test_desktops.py) runs the
@@ -17,7 +20,27 @@ starts. The suite starts each on first use and ends it with the run.
 import dataclasses
 
 from session import OPENBOX, XSession
-from wayland_session import SwaySession
+from wayland_session import LabwcSession, SwaySession
+
+
+@dataclasses.dataclass(frozen=True)
+class Route:
+    """One way a desktop offers into full screen, maximised or another size,
+    or a sequence of them: steps, each a thing the user or the desktop
+    does, run in order. On Wayland each step is (verb, argument), as
+    take_route_step (qt_wayland_target.py) takes them:
+        ("command", TEXT)  the desktop's own command for the window (swaymsg's)
+        ("keys", KEYS)     keys the desktop binds, as the user presses them
+        ("menu", ITEM)     an item of the desktop's window menu, picked with keys
+        ("title_double_click", "")  a double click on the desktop's title bar
+    On X11 a step is (verb, argument...), as test_desktops.py drives them.
+    """
+
+    name: str  # in the case id: what was asked of the window
+    steps: tuple
+    # The states the route puts the window in, in order, each of which the
+    # program asks to leave ("fullscreen", "maximized": its unset_ request).
+    left: tuple = ()
 
 
 @dataclasses.dataclass(frozen=True)
@@ -26,12 +49,54 @@ class Desktop:
     # (config, {name: started session} of `beside`) -> a started Session.
     start: object
     beside: tuple = ()
-    # The routes a user has there to another state or size, beyond those of
-    # every X desktop: route name -> its steps (test_desktops.py runs them).
-    routes: dict = dataclasses.field(default_factory=dict)
+    # The routes a user has there to another state or size: on Wayland all
+    # of them (test_wayland_routes.py); on X11 those beyond what every X
+    # desktop offers (test_desktops.py's ROUTES), which its steps are for.
+    routes: tuple = ()
     # Whether a double click on the title bar asks for a state (maximise);
     # fluxbox's shades the window instead, which the program may keep.
     title_double_click: bool = True
+
+
+# sway has no maximised state: what it offers is full screen (a command,
+# or its binding), its own resize, and tiling, which ignores a fixed size.
+SWAY_ROUTES = (
+    Route("full_screen", (("command", "fullscreen enable"),), left=("fullscreen",)),
+    Route("full_screen_by_its_key", (("keys", "super+F11"),), left=("fullscreen",)),
+    Route("full_screen_twice", (("command", "fullscreen enable"),
+                                ("command", "fullscreen enable")),
+          left=("fullscreen", "fullscreen")),
+    Route("resize_800x600", (("command", "resize set 800 600"),)),
+    Route("tiled", (("command", "floating disable"),)),
+    Route("full_screen_then_tiled", (("command", "fullscreen enable"),
+                                     ("command", "floating disable")), left=("fullscreen",)),
+    Route("tiled_full_screen_then_floating", (("command", "floating disable"),
+                                              ("command", "fullscreen enable"),
+                                              ("command", "floating enable")),
+          left=("fullscreen",)),
+    Route("resize_then_full_screen", (("command", "resize set 800 600"),
+                                      ("keys", "super+F11")), left=("fullscreen",)),
+)
+
+# labwc offers what a stacking desktop does: maximise and full screen by
+# its keys and its window menu, maximise by a double click on its title
+# bar, and a resize (its ResizeTo, bound to a key: the wlroots seat drives
+# no interactive drag here).
+LABWC_ROUTES = (
+    Route("maximise_by_its_key", (("keys", "super+F10"),), left=("maximized",)),
+    Route("full_screen_by_its_key", (("keys", "super+F11"),), left=("fullscreen",)),
+    Route("resize_800x600_by_its_key", (("keys", "super+F8"),)),
+    Route("maximise_from_its_window_menu", (("menu", "Maximize"),), left=("maximized",)),
+    Route("full_screen_from_its_window_menu", (("menu", "Fullscreen"),), left=("fullscreen",)),
+    Route("title_bar_double_click", (("title_double_click", ""),), left=("maximized",)),
+    Route("maximise_twice", (("keys", "super+F10"), ("keys", "super+F10")),
+          left=("maximized", "maximized")),
+    Route("full_screen_then_maximise", (("keys", "super+F11"), ("menu", "Maximize")),
+          left=("fullscreen", "maximized")),
+    Route("resize_then_title_bar_double_click", (("keys", "super+F8"),
+                                                 ("title_double_click", "")),
+          left=("maximized",)),
+)
 
 
 def _x_session(config, beside):
@@ -42,6 +107,10 @@ def _x_session(config, beside):
 
 def _sway(config, beside):
     return SwaySession(beside["openbox"], config.getoption("--wayland-input")).start()
+
+
+def _labwc(config, beside):
+    return LabwcSession(beside["openbox"], config.getoption("--wayland-input")).start()
 
 
 def _beside_openbox(window_manager, **kw):
@@ -78,40 +147,41 @@ DESKTOPS = {d.name: d for d in [
     # Its window menu greys Maximize for a fixed window, and its default
     # keys ask for no state: EWMH, a resize and the title bar it is.
     Desktop("openbox", _x_session),
-    Desktop("sway", _sway, beside=("openbox",)),
+    Desktop("sway", _sway, beside=("openbox",), routes=SWAY_ROUTES),
+    Desktop("labwc", _labwc, beside=("openbox",), routes=LABWC_ROUTES),
     Desktop("xfwm4", _beside_openbox(("xfwm4", "--compositor=off", "--sm-client-disable")),
-            beside=("openbox",), routes={
-                "Alt_F10_maximise": (("keys", "alt+F10"),),
-                "Alt_F11_full_screen": (("keys", "alt+F11"),),
-            }),
+            beside=("openbox",), routes=(
+                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+                Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+            )),
     Desktop("marco", _beside_openbox(("marco", "--no-composite", "--sm-disable")),
-            beside=("openbox",), routes={
-                "Alt_F10_maximise": (("keys", "alt+F10"),),
-            }),
+            beside=("openbox",), routes=(
+                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+            )),
     Desktop("i3", _beside_openbox(("i3", "-c", "{config}/i3/config"),
                                   close_keys=("alt+shift+q",),
                                   config_files={"i3/config": I3_CONFIG}),
-            beside=("openbox",), title_double_click=False, routes={
+            beside=("openbox",), title_double_click=False, routes=(
                 # Alt+Shift+space would tile it, and a tile ignores the size
                 # hints: left out, as no program keeps its size there.
-                "Alt_f_full_screen": (("keys", "alt+f"),),
-            }),
-    Desktop("icewm", _beside_openbox(("icewm",)), beside=("openbox",), routes={
-        "Alt_F10_maximise": (("keys", "alt+F10"),),
-        "Alt_F11_full_screen": (("keys", "alt+F11"),),
-    }),
+                Route("Alt_f_full_screen", (("keys", "alt+f"),)),
+            )),
+    Desktop("icewm", _beside_openbox(("icewm",)), beside=("openbox",), routes=(
+        Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+        Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+    )),
     Desktop("fluxbox", _beside_openbox(("fluxbox", "-no-slit", "-no-toolbar", "-rc",
                                         "{config}/fluxbox/init"),
                                        sync_on_root=True, config_files=FLUXBOX_CONFIG),
-            beside=("openbox",), title_double_click=False, routes={
-                "Alt_F10_maximise": (("keys", "alt+F10"),),
-                "Alt_F11_full_screen": (("keys", "alt+F11"),),
-                "menu_Maximize": FLUXBOX_MENU_MAXIMIZE,
+            beside=("openbox",), title_double_click=False, routes=(
+                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+                Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+                Route("menu_Maximize", FLUXBOX_MENU_MAXIMIZE),
                 # Twenty rounds in one start: a state left once must be left
                 # every time, whatever came before it.
-                "Alt_F11_then_menu_Maximize_20_rounds":
-                    ((("keys", "alt+F11"), *FLUXBOX_MENU_MAXIMIZE, ("normal",)) * 20),
-            }),
+                Route("Alt_F11_then_menu_Maximize_20_rounds",
+                      (("keys", "alt+F11"), *FLUXBOX_MENU_MAXIMIZE, ("normal",)) * 20),
+            )),
 ]}
 
 

@@ -216,9 +216,131 @@ class QtWaylandTarget(QtTarget):
         with open(self._log_path, errors="replace") as f:
             return wayland_messages(f.read(), sent)
 
+    def surface_size(self):
+        """The size the program last gave its surface, as it told the
+        compositor (sway's tree shows only the size the window first had);
+        needs trace_requests before start()."""
+        geometries = [r for r in self.requests()
+                      if r.startswith("xdg_surface.set_window_geometry(")]
+        if not geometries:
+            raise AssertionError("the program never told the compositor its surface's size")
+        _, _, w, h = (int(n) for n in re.findall(r"-?\d+", geometries[-1]))
+        return w, h
+
+    def held_states(self):
+        """The states the compositor holds the window in, of those a fixed
+        window leaves: sway has full screen, and no maximised state."""
+        return {"fullscreen"} if self.view()["fullscreen_mode"] else set()
+
+    def take_route_step(self, verb, argument):
+        """One step of a desktop's route (desktops.Route), then the window
+        laid out anew."""
+        if verb == "command":
+            self.session.command(f"[pid={self.proc.pid}] {argument}")
+        elif verb == "keys":
+            self._activate()
+            self.press(*argument.split())
+        else:
+            raise ValueError(f"sway offers no route step {verb!r}")
+        self.laid_out()
+
     def geometry(self):
         self.settle()
         view = self.view()
         return {"width": view["window_rect"]["width"], "height": view["window_rect"]["height"],
                 "controls": {c: self.extents(c) for c in self.objects},
                 "icon": None, "default_icon": None}
+
+
+class QtLabwcTarget(QtWaylandTarget):
+    """The Qt program under labwc (Debian 13 only), the stacking compositor of
+    Raspberry Pi's desktop. labwc has no IPC: the window's states are read
+    from the configures it sends the program (WAYLAND_DEBUG, always on
+    here), and its place on the output from a screenshot."""
+
+    name = "qt-labwc"
+    desktop = "labwc"
+    tools_needed = ("labwc", "wl-copy", "wl-paste", "grim")
+
+    def __init__(self, session, tools, dpi, artifacts=None):
+        super().__init__(session, tools, dpi, artifacts)
+        self.trace_requests = True
+
+    @classmethod
+    def missing(cls, config):
+        why = super().missing(config)
+        if why and not shutil.which("labwc"):
+            return "no labwc, which only Debian 13 has (./dev installs it there)"
+        return why
+
+    def _find_window(self):
+        """Shown: the compositor's first configure answered and a frame committed."""
+        sent = wayland_messages(self.log_text())
+        acked = next((i for i, r in enumerate(sent) if r.startswith("xdg_surface.ack_configure(")),
+                     None)
+        return acked is not None and "wl_surface.commit()" in sent[acked + 1:]
+
+    def log_text(self):
+        with open(self._log_path, errors="replace") as f:
+            return f.read()
+
+    def laid_out(self):
+        """Input returns once labwc has handled it and sent its configures;
+        the program has answered them once it is at rest."""
+        self._come_to_rest()
+
+    def _describe_windows(self):
+        return repr([e for e in wayland_messages(self.log_text(), sent=False)
+                     if e.startswith("xdg_toplevel.configure(")][-3:])
+
+    def _activate(self):
+        """The window has labwc's keyboard focus once a control of it has
+        the focus on the accessibility bus."""
+        self.wait(lambda: self.focused() is not None, 10, "the window to have labwc's focus")
+
+    def held_states(self):
+        """What the last configure holds the window in beyond being the
+        active window. WAYLAND_DEBUG prints its list of states by length
+        alone (4 bytes a state): a normal window's holds at most "activated";
+        a resize asks for a size and no state."""
+        configures = [e for e in self.events() if e.startswith("xdg_toplevel.configure(")]
+        states = int(re.search(r"array\[(\d+)\]", configures[-1]).group(1)) // 4
+        return {f"{states - 1} states beside activated"} if states > 1 else set()
+
+    def labwc_frame(self):
+        """labwc's frame of the window on the output, from a screenshot:
+        (left, top, right, bottom), all that differs from the desktop's
+        colour in its corner."""
+        width, height, raw = self.session.screenshot_rgb()
+        row_bytes = 3 * width
+        background = raw[:3] * width
+        rows = [y for y in range(height) if raw[y * row_bytes:(y + 1) * row_bytes] != background]
+        if not rows:
+            raise HarnessError("no window on labwc's output")
+        middle = raw[(rows[0] + rows[-1]) // 2 * row_bytes:][:row_bytes]
+        columns = [x for x in range(width) if middle[3 * x:3 * x + 3] != raw[:3]]
+        return columns[0], rows[0], columns[-1], rows[-1]
+
+    def _origin(self):
+        """The client area's top left corner: the frame's bottom part, with a
+        border of the same width at the sides and the bottom."""
+        left, _, right, bottom = self.labwc_frame()
+        border = (right - left + 1 - self.layout["window"]["width"]) // 2
+        return left + border, bottom + 1 - border - self.layout["window"]["height"]
+
+    def take_route_step(self, verb, argument):
+        if verb == "keys":
+            self._activate()
+            self.press(*argument.split())
+        elif verb == "menu":
+            self._activate()
+            self.session.open_window_menu(argument)
+        elif verb == "title_double_click":
+            self._activate()
+            left, top, right, _ = self.labwc_frame()
+            _, client_top = self._origin()
+            x, y = (left + right) // 2, (top + client_top) // 2
+            self.session.double_click_at(x, y)
+        else:
+            raise ValueError(f"labwc offers no route step {verb!r}")
+        self.laid_out()

@@ -12,6 +12,7 @@ Run as a program, it lists one build's ctest tests of the window suite
 
 import sys
 
+from qt_arm64_target import QtArm64Target
 from qt_target import QtTarget
 from qt_wayland_target import QtWaylandTarget
 from web_target import ChromiumTarget, FirefoxTarget, WebKitTarget
@@ -20,6 +21,7 @@ from win32_target import Win32Target
 TARGETS = [
     QtTarget,
     QtWaylandTarget,
+    QtArm64Target,
     Win32Target,
     ChromiumTarget,
     FirefoxTarget,

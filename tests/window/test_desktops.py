@@ -36,23 +36,23 @@ import pytest
 from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
-from desktops import DESKTOPS
+from desktops import DESKTOPS, Route
 from targets import TARGETS
 from test_window import MODEL, run
 
 RESIZE = (800, 600)
 
-ROUTES = {
-    "ewmh_maximise": (("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ"),),
-    "ewmh_full_screen": (("ewmh", "FULLSCREEN"),),
-    "ewmh_full_screen_then_maximise": (("ewmh", "FULLSCREEN"),
-                                       ("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ")),
-    "ewmh_maximise_before_the_full_screen_is_left": (("maximise_before_the_answer",),),
-    "resize_800x600": (("configure", *RESIZE),),
-    "ewmh_moveresize_800x600": (("moveresize", *RESIZE),),
-}
+ROUTES = (
+    Route("ewmh_maximise", (("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ"),)),
+    Route("ewmh_full_screen", (("ewmh", "FULLSCREEN"),)),
+    Route("ewmh_full_screen_then_maximise", (("ewmh", "FULLSCREEN"),
+                                             ("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ"))),
+    Route("ewmh_maximise_before_the_full_screen_is_left", (("maximise_before_the_answer",),)),
+    Route("resize_800x600", (("configure", *RESIZE),)),
+    Route("ewmh_moveresize_800x600", (("moveresize", *RESIZE),)),
+)
 
-TITLE_DOUBLE_CLICK = {"title_double_click": (("title_double",),)}
+TITLE_DOUBLE_CLICK = Route("title_double_click", (("title_double",),))
 
 # What the window must still do afterwards: the main case table's
 # decoding, entered by keyboard (a click could race the window manager's
@@ -62,11 +62,8 @@ STILL_TYPING = (("press", "Tab"), ("focus", "Edit1"), ("type", MODEL), ("area", 
 
 
 def routes_of(desktop):
-    routes = dict(ROUTES)
-    if desktop.title_double_click:
-        routes.update(TITLE_DOUBLE_CLICK)
-    routes.update(desktop.routes)
-    return routes
+    return ROUTES + ((TITLE_DOUBLE_CLICK,) if desktop.title_double_click else ()) + \
+        desktop.routes
 
 
 def case_id(desktop, cls, route):
@@ -76,8 +73,8 @@ def case_id(desktop, cls, route):
 def _rows():
     for cls in TARGETS:
         for name in getattr(cls, "matrix_desktops", ()):
-            for route, steps in routes_of(DESKTOPS[name]).items():
-                yield pytest.param(name, cls, steps, id=case_id(name, cls, route))
+            for route in routes_of(DESKTOPS[name]):
+                yield pytest.param(name, cls, route.steps, id=case_id(name, cls, route.name))
 
 
 @pytest.fixture

@@ -1,13 +1,13 @@
-"""What only the Qt program can be asked, on either plugin: the roles its
-accessible objects give a screen reader through AT-SPI; and on X11 what it
-makes of a state the window manager gives it."""
+"""What only the Qt program can be asked, on either plugin and as built for
+arm64: the roles its accessible objects give a screen reader through
+AT-SPI; and on X11 what it makes of a state the window manager gives it."""
 
 import pytest
 from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 
-pytestmark = pytest.mark.programs("qt", "qt-wayland")
+pytestmark = pytest.mark.programs("qt", "qt-wayland", "qt-arm64")
 
 
 def test_accessible_roles_are_text_and_link(window):
@@ -21,7 +21,7 @@ def test_a_screen_reader_follows_the_link(window):
                       "the address the desktop's browser was given")
 
 
-@pytest.mark.programs("qt")
+@pytest.mark.programs("qt", "qt-arm64")
 def test_full_screen_from_the_window_manager_is_left_on_x11(window):
     """openbox makes even a window of fixed size full screen when asked
     (_NET_WM_STATE, as a desktop's menu, key or pager asks), keeping its

@@ -3,7 +3,6 @@ sway: what the program tells the compositor (its requests, written down by
 Wayland's client library), and what sway makes of it (its tree)."""
 
 import os
-import re
 
 import pytest
 
@@ -54,21 +53,12 @@ def test_fixed_size_floated_and_no_maximise_under_sway(traced):
 SWAY_COMMANDS = ["resize set 800 600", "fullscreen enable", "floating disable"]
 
 
-def surface_size(window):
-    """The size the program last gave its surface, as it told the compositor;
-    sway's tree shows only the size the window first had."""
-    geometries = [r for r in window.requests() if r.startswith("xdg_surface.set_window_geometry(")]
-    assert geometries, "the program tells the compositor its surface's size"
-    x, y, w, h = (int(n) for n in re.findall(r"-?\d+", geometries[-1]))
-    return w, h
-
-
 @pytest.mark.parametrize("command", SWAY_COMMANDS, ids=[c.replace(" ", "_") for c in SWAY_COMMANDS])
 def test_the_window_keeps_its_size_whatever_sway_does(traced, command):
     window = traced
     window.session.command(f"[pid={window.proc.pid}] {command}")
     window.laid_out()
-    window.eventually(lambda: surface_size(window), size(window),
+    window.eventually(window.surface_size, size(window),
                       f"the program's surface after sway's {command!r}")
     window.laid_out()
     window.click("Edit1")
@@ -105,7 +95,7 @@ def test_full_screen_from_sway_is_left_for_the_normal_state(traced):
     view = window.view()
     assert view["fullscreen_mode"] == 0, "sway still holds the window full screen"
     assert view["type"] == "floating_con", "sway floats the window again"
-    assert surface_size(window) == size(window)
+    assert window.surface_size() == size(window)
     # Requests and events in order (their names tell them apart).
     messages = window._messages(r"(?:-> )?")
     assert _frames_in_left_state(messages, "xdg_toplevel.unset_fullscreen()") == 0, \

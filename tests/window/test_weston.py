@@ -13,13 +13,14 @@ a fixed size.
 import re
 import os
 import shutil
+import subprocess
 from collections import Counter
 
 import pytest
 
 from harness import Process, wait_until
 from qt_target import QtTarget
-from wayland_session import BACKGROUND, Weston, wayland_messages
+from wayland_session import BACKGROUND, CageSession, Weston, wayland_messages
 
 class Program:
     """The Qt program in weston, printing the Wayland requests it sends."""
@@ -86,13 +87,43 @@ def weston():
     w.stop()
 
 
-@pytest.fixture
-def kiosk():
+def _kiosk_weston():
     """weston's kiosk shell, which makes every window full screen and puts
     it back there when it asks to leave."""
+    return Weston(shell="kiosk-shell.so")
+
+
+def _cage():
+    if not shutil.which("cage"):
+        pytest.skip("cage not installed (./dev test installs it)")
+    return CageSession()
+
+
+def _cage_version():
+    out = subprocess.run(["cage", "-v"], capture_output=True, text=True)
+    match = re.search(r"(\d+)\.(\d+)", out.stdout + out.stderr)
+    return (int(match.group(1)), int(match.group(2))) if match else (0, 0)
+
+
+# cage 0.2 (Debian 13) configures the window maximised with Qt's own
+# decorations and never answers the program's unset_maximized; Qt 6.8's
+# wayland plugin then commits no frame at all, after its window geometry,
+# and the window never shows. Known and reported; strict, so that a mend
+# shows here.
+_CAGE_NEVER_SHOWN = "under cage 0.2 the window never draws: its unset_maximized is never answered"
+
+
+# Kiosk compositors, each with the state it holds every window in.
+KIOSKS = [pytest.param(_kiosk_weston, "fullscreen", id="weston-kiosk"),
+          pytest.param(_cage, "maximized", id="cage")]
+
+
+@pytest.fixture
+def kiosk(request):
     _skip_unless_ready()
-    w = Weston(shell="kiosk-shell.so").start()
-    yield w
+    make, state = request.param
+    w = make().start()
+    yield w, state
     w.stop()
 
 
@@ -158,21 +189,27 @@ def test_weston_title_bar_shows_minimise_and_close_and_no_maximise(weston, progr
     assert len(buttons) == 2, f"buttons right of the caption at columns {buttons}"
 
 
-def test_weston_full_screen_the_compositor_insists_on_is_asked_away_once(kiosk):
-    """A full-screen configure is answered by leaving the state
-    (unset_fullscreen); a compositor that configures it full screen again
-    keeps the window there, drawn at its fixed size (full screen allows a
-    smaller surface, which the compositor centres), and is not asked again:
-    asking at every configure would make the two trade configures as fast as
-    they can for as long as the program runs."""
+@pytest.mark.parametrize("kiosk", [p.values for p in KIOSKS], ids=[p.id for p in KIOSKS],
+                         indirect=True)
+def test_kiosk_state_the_compositor_insists_on_is_asked_away_once(kiosk, request):
+    """A full-screen or maximised configure is answered by leaving the state
+    (unset_fullscreen, unset_maximized); a compositor that configures it so
+    again keeps the window there, drawn at its fixed size (the compositor
+    centres it, or puts it in the corner), and is not asked again: asking at
+    every configure would make the two trade configures as fast as they can
+    for as long as the program runs. Neither kiosk offers input a client can
+    drive, nor a way to close the window: the suite ends the program."""
+    kiosk, state = kiosk
+    if isinstance(kiosk, CageSession) and _cage_version() >= (0, 2):
+        request.applymarker(pytest.mark.xfail(reason=_CAGE_NEVER_SHOWN, strict=True))
     program = Program(kiosk)
     try:
         # A frame drawn once the window was asked to leave and configured again.
-        wait_until(lambda: re.search(r"unset_fullscreen\(\).*xdg_toplevel[@#]\d+\.configure\("
+        wait_until(lambda: re.search(rf"unset_{state}\(\).*xdg_toplevel[@#]\d+\.configure\("
                                      r".*ack_configure\(.*wl_surface[@#]\d+\.attach\(",
-                                     program.log(), re.S), 30, "a frame in full screen")
-        left = program.requests("xdg_toplevel.unset_fullscreen")
-        assert len(left) == 1, f"asked to leave full screen {len(left)} times"
+                                     program.log(), re.S), 30, f"a frame held {state}")
+        left = program.requests(f"xdg_toplevel.unset_{state}")
+        assert len(left) == 1, f"asked to leave {state} {len(left)} times"
         minimum = [_size(a) for a in program.requests("xdg_toplevel.set_min_size")]
         geometry = [_size(a) for a in program.requests("xdg_surface.set_window_geometry")]
         assert geometry and geometry[-1] == minimum[-1], "the window keeps its fixed size"

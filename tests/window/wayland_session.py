@@ -36,13 +36,15 @@ XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 NOBODY = 65534
 
 # sway's configuration: no X server, one output of a fixed size, Alt+F4
-# closes the focused window as desktops bind it, and no key repeat (a
-# press left waiting on a busy machine would otherwise type twice).
+# closes the focused window and Super+F11 toggles full screen as desktops
+# bind them, and no key repeat (a press left waiting on a busy machine
+# would otherwise type twice).
 CONFIG = """\
 xwayland disable
 output * resolution {width}x{height} position 0 0
 input type:keyboard repeat_rate 0
 bindsym Mod1+F4 kill
+bindsym Mod4+F11 fullscreen toggle
 """
 
 # The keyboard's keymap gives each key one symbol, whatever the modifiers;
@@ -87,8 +89,9 @@ def wayland_messages(log, sent=True):
                                  log, re.M)]
 
 
-class SwaySession(Session):
-    prefix = "tracklore-sway-"
+class VirtualInputSession(Session):
+    """A wlroots compositor with the input tool's keyboard and pointer on its
+    seat, on the X session's buses and stand-in browser."""
 
     def __init__(self, x_session, input_tool, screen=(1280, 1024)):
         super().__init__()
@@ -99,6 +102,105 @@ class SwaySession(Session):
         self._input = None
         self._symbols = []  # the keymap's, in keycode order
         self._keymaps = 0
+
+    def _start_input(self):
+        """The virtual keyboard and pointer, once self.env names the compositor."""
+        self._input = self._spawn("input", [self.input_tool, *map(str, self.screen)], self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self._add_symbols(_FIRST_SYMBOLS)
+        self._send("sync")
+
+    def stop(self):
+        if self._input and self._input.poll() is None:
+            self._input.stdin.close()
+        super().stop()
+
+    # --- the stand-in browser, the X session's -------------------------------------
+    def forget_opened(self):
+        self.x_session.forget_opened()
+
+    def opened(self):
+        return self.x_session.opened()
+
+    # --- the clipboard -------------------------------------------------------------
+    def pasted(self, primary=False):
+        """What another program pastes now: the clipboard's text, or the
+        primary selection's; None when nothing offers one."""
+        done = run(["wl-paste", "--no-newline", *(["--primary"] if primary else [])], 30,
+                   env=self.env, capture_output=True)
+        return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
+
+    # --- input ------------------------------------------------------------------------
+    def press(self, *names):
+        """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4";
+        returns once the compositor has handled them all."""
+        commands = []
+        for key in parse_keys(names):
+            mask = sum(MODIFIERS[m].xkb_mask for m in key.modifiers)
+            name = _SHIFTED.get(key.key, key.key) if key.held("shift") else key.key
+            if len(name) == 1:
+                symbol = _char_symbol(name)
+            elif XK.string_to_keysym(name):
+                symbol = name
+            else:
+                raise ValueError(f"no such key: {name!r}")
+            self._add_symbols([symbol])
+            code = self._symbols.index(symbol) + 1  # XKB's keycode less 8
+            commands += [f"mods {mask}", f"key {code}", "mods 0"] if mask else [f"key {code}"]
+        self._send(*commands, "sync")
+
+    def type_text(self, text):
+        """Types text key by key; returns once the compositor has handled every key.
+        One keymap holds all its characters, sent before the first key."""
+        symbols = [_char_symbol(c) for c in text]
+        self._add_symbols(symbols)
+        self._send(*(f"key {self._symbols.index(s) + 1}" for s in symbols), "sync")
+
+    def _add_symbols(self, symbols):
+        """Hands the keyboard a keymap with these symbols too, if it lacks any."""
+        new = [s for s in dict.fromkeys(symbols) if s not in self._symbols]
+        if not new:
+            return
+        self._symbols += new
+        self._keymaps += 1
+        path = os.path.join(self.tmp, f"keymap-{self._keymaps}.xkb")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(_keymap(self._symbols))
+        self._send(f"keymap {path}")
+
+    def click_at(self, x, y, button=1):
+        """Clicks at (x, y) of the output."""
+        self._send(f"move {x} {y}", f"press {button}", f"release {button}", "sync")
+
+    def double_click_at(self, x, y):
+        """Two clicks at (x, y), well within any desktop's double-click time."""
+        self._send(f"move {x} {y}", "press 1", "release 1", "press 1", "release 1", "sync")
+
+    def _send(self, *commands):
+        """Hands commands to the input tool; after a "sync", waits for its
+        answer, which comes once the compositor has handled all of them."""
+        try:
+            self._input.stdin.write("".join(c + "\n" for c in commands))
+            self._input.stdin.flush()
+        except BrokenPipeError:
+            raise HarnessError(f"the input tool ended: {self._log('input')}") from None
+        if commands[-1] != "sync":
+            return
+        # It answers one line per sync, so nothing waits in the pipe's
+        # buffer when select looks.
+        deadline = Deadline(30)
+        if not wait_readable(self._input.stdout, deadline):
+            raise HarnessError(f"the input tool did not answer {commands!r} in "
+                               f"{deadline.seconds} s")
+        line = self._input.stdout.readline().strip()
+        if line != "ok":
+            raise HarnessError(f"the input tool did not take {commands!r} ({line!r}): "
+                               f"{self._log('input')}")
+
+
+
+class SwaySession(VirtualInputSession):
+    prefix = "tracklore-sway-"
 
     # --- start and stop -----------------------------------------------------------
     def _start(self):
@@ -134,36 +236,13 @@ class SwaySession(Session):
 
         self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
                         QT_QPA_PLATFORM="wayland")
-        self._input = self._spawn("input", [self.input_tool, *map(str, self.screen)], self.env,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self._add_symbols(_FIRST_SYMBOLS)
-        self._send("sync")
+        self._start_input()
         wait_until(lambda: self._seat_has("keyboard") and self._seat_has("pointer"), 30,
                    "the virtual keyboard and pointer on the seat")
 
     def _seat_has(self, kind):
         seats = self.ipc(101)  # GET_SEATS
         return any(d.get("type") == kind for s in seats for d in s.get("devices", []))
-
-    def stop(self):
-        if self._input and self._input.poll() is None:
-            self._input.stdin.close()
-        super().stop()
-
-    # --- the stand-in browser, the X session's -------------------------------------
-    def forget_opened(self):
-        self.x_session.forget_opened()
-
-    def opened(self):
-        return self.x_session.opened()
-
-    # --- the clipboard -------------------------------------------------------------
-    def pasted(self, primary=False):
-        """What another program pastes now: the clipboard's text, or the
-        primary selection's; None when nothing offers one."""
-        done = run(["wl-paste", "--no-newline", *(["--primary"] if primary else [])], 30,
-                   env=self.env, capture_output=True)
-        return done.stdout.decode("utf-8", "replace") if done.returncode == 0 else None
 
     # --- sway's IPC -------------------------------------------------------------------
     def ipc(self, kind, payload=""):
@@ -189,68 +268,118 @@ class SwaySession(Session):
                 yield from walk(child)
         return next((n for n in walk(self.ipc(4)) if n.get("pid") == pid), None)  # GET_TREE
 
-    # --- input ------------------------------------------------------------------------
-    def press(self, *names):
-        """Presses keys named as "Return", "ctrl+a", "shift+Tab", "alt+F4";
-        returns once sway has handled them all."""
-        commands = []
-        for key in parse_keys(names):
-            mask = sum(MODIFIERS[m].xkb_mask for m in key.modifiers)
-            name = _SHIFTED.get(key.key, key.key) if key.held("shift") else key.key
-            if len(name) == 1:
-                symbol = _char_symbol(name)
-            elif XK.string_to_keysym(name):
-                symbol = name
-            else:
-                raise ValueError(f"no such key: {name!r}")
-            self._add_symbols([symbol])
-            code = self._symbols.index(symbol) + 1  # XKB's keycode less 8
-            commands += [f"mods {mask}", f"key {code}", "mods 0"] if mask else [f"key {code}"]
-        self._send(*commands, "sync")
 
-    def type_text(self, text):
-        """Types text key by key; returns once sway has handled every key.
-        One keymap holds all its characters, sent before the first key."""
-        symbols = [_char_symbol(c) for c in text]
-        self._add_symbols(symbols)
-        self._send(*(f"key {self._symbols.index(s) + 1}" for s in symbols), "sync")
+# labwc's configuration: the window's title bar drawn by labwc, new windows
+# in the output's middle, no key repeat, and keys for what its defaults
+# bind to keys a test cannot spare: Alt+F4 closes, Super+F10 maximises,
+# Super+F11 full screen, Super+F8 resizes to 800 x 600, Alt+Space opens
+# the window menu (menu.xml: Maximize, then Fullscreen).
+LABWC_RC = """\
+<?xml version="1.0"?>
+<labwc_config>
+  <core><decoration>server</decoration></core>
+  <placement><policy>center</policy></placement>
+  <keyboard>
+    <repeatRate>0</repeatRate>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="W-F10"><action name="ToggleMaximize"/></keybind>
+    <keybind key="W-F11"><action name="ToggleFullscreen"/></keybind>
+    <keybind key="W-F8"><action name="ResizeTo" width="800" height="600"/></keybind>
+    <keybind key="A-space"><action name="ShowMenu" menu="client-menu" atCursor="no"/></keybind>
+  </keyboard>
+</labwc_config>
+"""
+LABWC_MENU = """\
+<?xml version="1.0"?>
+<openbox_menu>
+  <menu id="client-menu">
+    <item label="Maximize"><action name="ToggleMaximize"/></item>
+    <item label="Fullscreen"><action name="ToggleFullscreen"/></item>
+  </menu>
+</openbox_menu>
+"""
+LABWC_MENU_ITEMS = ("Maximize", "Fullscreen")
+# wlroots' headless backend makes its one output this size; labwc sets none.
+LABWC_OUTPUT = (1280, 720)
 
-    def _add_symbols(self, symbols):
-        """Hands the keyboard a keymap with these symbols too, if it lacks any."""
-        new = [s for s in dict.fromkeys(symbols) if s not in self._symbols]
-        if not new:
-            return
-        self._symbols += new
-        self._keymaps += 1
-        path = os.path.join(self.tmp, f"keymap-{self._keymaps}.xkb")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(_keymap(self._symbols))
-        self._send(f"keymap {path}")
 
-    def click_at(self, x, y, button=1):
-        """Clicks at (x, y) of the output."""
-        self._send(f"move {x} {y}", f"press {button}", f"release {button}", "sync")
+class LabwcSession(VirtualInputSession):
+    """A headless labwc, drawing with pixman, with the input tool's keyboard
+    and pointer. It has no IPC: the window's states are read from what the
+    compositor tells the program, and its place from a screenshot (grim)."""
 
-    def _send(self, *commands):
-        """Hands commands to the input tool; after a "sync", waits for its
-        answer, which comes once sway has handled all of them."""
-        try:
-            self._input.stdin.write("".join(c + "\n" for c in commands))
-            self._input.stdin.flush()
-        except BrokenPipeError:
-            raise HarnessError(f"the input tool ended: {self._log('input')}") from None
-        if commands[-1] != "sync":
-            return
-        # It answers one line per sync, so nothing waits in the pipe's
-        # buffer when select looks.
-        deadline = Deadline(30)
-        if not wait_readable(self._input.stdout, deadline):
-            raise HarnessError(f"the input tool did not answer {commands!r} in "
-                               f"{deadline.seconds} s")
-        line = self._input.stdout.readline().strip()
-        if line != "ok":
-            raise HarnessError(f"the input tool did not take {commands!r} ({line!r}): "
-                               f"{self._log('input')}")
+    prefix = "tracklore-labwc-"
+
+    def __init__(self, x_session, input_tool):
+        super().__init__(x_session, input_tool, LABWC_OUTPUT)
+
+    def _start(self):
+        config = os.path.join(self.tmp, "labwc")
+        os.mkdir(config)
+        for name, text in (("rc.xml", LABWC_RC), ("menu.xml", LABWC_MENU)):
+            with open(os.path.join(config, name), "w") as f:
+                f.write(text)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        base = environment(self.x_session.env, DISPLAY=None, XDG_RUNTIME_DIR=runtime)
+        labwc = self._spawn("labwc", ["labwc", "--config-dir", config],
+                            environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=config,
+                                        WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                                        WLR_RENDERER="pixman"))
+
+        def ready():
+            sockets = glob.glob(os.path.join(runtime, "wayland-*[0-9]"))
+            return os.path.basename(sockets[0]) if sockets else None
+        display = wait_until(ready, 30, "labwc's socket", watch=labwc)
+        self.env = dict(base, WAYLAND_DISPLAY=display, QT_QPA_PLATFORM="wayland")
+        self._start_input()
+
+    def screenshot_rgb(self):
+        """The whole output: (width, height, RGB bytes)."""
+        ppm = run(["grim", "-t", "ppm", "-"], 30, env=self.env, check=True,
+                  capture_output=True).stdout
+        magic, width, height, depth, raw = ppm.split(maxsplit=4)
+        return int(width), int(height), raw
+
+    def open_window_menu(self, item):
+        """Picks an item of the window menu with the keyboard, as its user
+        would: the menu holds the keys while it is open."""
+        self.press("alt+space")
+        self.press(*["Down"] * (LABWC_MENU_ITEMS.index(item) + 1), "Return")
+
+
+class CageSession(Session):
+    """A headless cage, the kiosk compositor, which holds every window
+    maximised over its one output. It offers no virtual keyboard or pointer
+    (0.1.4, Debian 12), so nothing can be typed or clicked there; it will
+    not start without Xwayland, nor as root: under root it runs as nobody,
+    as sway does. It runs a program of its own that never ends (cage ends
+    with the program it started) and takes the program under test as a
+    second client."""
+
+    prefix = "tracklore-cage-"
+
+    def _start(self):
+        as_root = os.geteuid() == 0
+        os.chmod(self.tmp, 0o711)
+        runtime = os.path.join(self.tmp, "runtime")
+        os.mkdir(runtime, 0o700)
+        if as_root:
+            os.chown(runtime, NOBODY, NOBODY)
+        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
+            if as_root else []
+        cage = self._spawn("cage", [*drop, "cage", "--", "sleep", "infinity"], environment(
+            DISPLAY=None, DBUS_SESSION_BUS_ADDRESS=None, HOME=runtime, XDG_RUNTIME_DIR=runtime,
+            WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman"))
+
+        def ready():
+            sockets = glob.glob(os.path.join(runtime, "wayland-*[0-9]"))
+            return sockets[0] if sockets else None
+        display = wait_until(ready, 30, "cage's socket", watch=cage)
+        own = os.path.join(self.tmp, "client-runtime")
+        os.mkdir(own, 0o700)
+        self.env = environment(DISPLAY=None, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=own,
+                               DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
 
 
 # weston's desktop under the window: one plain colour, no panel, so that the
