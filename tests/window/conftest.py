@@ -48,7 +48,7 @@ def _prepared():
     """Set-up a program shares between its starts at one dpi, made on first use."""
     made = {}
     yield made
-    for (cls, _), prepared in made.items():
+    for (cls, *_), prepared in made.items():
         cls.teardown(prepared)
 
 

@@ -9,6 +9,12 @@ ends it with the run.
   over AT-SPI.
 - sway: a headless sway (wayland_session.py) on the X session's buses.
 - labwc (Debian 13 only): a headless labwc, likewise.
+- xfwm4, marco, i3, icewm, fluxbox: more X window managers, each on an
+  Xvfb of its own beside openbox's, sharing its buses (one process reads
+  AT-SPI from one bus). The desktop matrix (test_desktops.py) runs the
+  programs there; each record holds what that window manager offers a
+  user beyond what every one does (EWMH, a resize): its keys and window
+  menu, and what a double click on the title bar does.
 """
 
 import dataclasses
@@ -20,12 +26,14 @@ from wayland_session import LabwcSession, SwaySession
 @dataclasses.dataclass(frozen=True)
 class Route:
     """One way a desktop offers into full screen, maximised or another size,
-    or a sequence of them: steps (verb, argument), each a thing the user or
-    the desktop does, run in order.
+    or a sequence of them: steps, each a thing the user or the desktop
+    does, run in order. On Wayland each step is (verb, argument), as
+    take_route_step (qt_wayland_target.py) takes them:
         ("command", TEXT)  the desktop's own command for the window (swaymsg's)
         ("keys", KEYS)     keys the desktop binds, as the user presses them
         ("menu", ITEM)     an item of the desktop's window menu, picked with keys
         ("title_double_click", "")  a double click on the desktop's title bar
+    On X11 a step is (verb, argument...), as test_desktops.py drives them.
     """
 
     name: str  # in the case id: what was asked of the window
@@ -41,7 +49,13 @@ class Desktop:
     # (config, {name: started session} of `beside`) -> a started Session.
     start: object
     beside: tuple = ()
+    # The routes a user has there to another state or size: on Wayland all
+    # of them (test_wayland_routes.py); on X11 those beyond what every X
+    # desktop offers (test_desktops.py's ROUTES), which its steps are for.
     routes: tuple = ()
+    # Whether a double click on the title bar asks for a state (maximise);
+    # fluxbox's shades the window instead, which the program may keep.
+    title_double_click: bool = True
 
 
 # sway has no maximised state: what it offers is full screen (a command,
@@ -99,10 +113,75 @@ def _labwc(config, beside):
     return LabwcSession(beside["openbox"], config.getoption("--wayland-input")).start()
 
 
+def _beside_openbox(window_manager, **kw):
+    """A session of another window manager on the openbox session's buses."""
+    def start(config, beside):
+        return XSession(window_manager=window_manager, bus=beside["openbox"], **kw).start()
+    return start
+
+
+# i3 with its default keys (Alt as the modifier) and no bar, which would
+# need i3status.
+I3_CONFIG = """\
+set $mod Mod1
+font pango:monospace 8
+floating_modifier $mod
+bindsym $mod+f fullscreen toggle
+bindsym $mod+Shift+q kill
+bindsym $mod+Shift+space floating toggle
+"""
+
+# fluxbox with its default keys and menus, but no wallpaper: its setter
+# says in a window of its own that it has none to set.
+FLUXBOX_CONFIG = {
+    "fluxbox/init": "session.styleOverlay: {config}/fluxbox/overlay\n",
+    "fluxbox/overlay": "background: none\n",
+}
+
+# fluxbox's window menu (Alt+space): Maximize is its third item. The menu
+# stays open after an item is chosen.
+FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
+                         ("menu_keys", "Escape"))
+
 DESKTOPS = {d.name: d for d in [
+    # Its window menu greys Maximize for a fixed window, and its default
+    # keys ask for no state: EWMH, a resize and the title bar it is.
     Desktop("openbox", _x_session),
     Desktop("sway", _sway, beside=("openbox",), routes=SWAY_ROUTES),
     Desktop("labwc", _labwc, beside=("openbox",), routes=LABWC_ROUTES),
+    Desktop("xfwm4", _beside_openbox(("xfwm4", "--compositor=off", "--sm-client-disable")),
+            beside=("openbox",), routes=(
+                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+                Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+            )),
+    Desktop("marco", _beside_openbox(("marco", "--no-composite", "--sm-disable")),
+            beside=("openbox",), routes=(
+                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+            )),
+    Desktop("i3", _beside_openbox(("i3", "-c", "{config}/i3/config"),
+                                  close_keys=("alt+shift+q",),
+                                  config_files={"i3/config": I3_CONFIG}),
+            beside=("openbox",), title_double_click=False, routes=(
+                # Alt+Shift+space would tile it, and a tile ignores the size
+                # hints: left out, as no program keeps its size there.
+                Route("Alt_f_full_screen", (("keys", "alt+f"),)),
+            )),
+    Desktop("icewm", _beside_openbox(("icewm",)), beside=("openbox",), routes=(
+        Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+        Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+    )),
+    Desktop("fluxbox", _beside_openbox(("fluxbox", "-no-slit", "-no-toolbar", "-rc",
+                                        "{config}/fluxbox/init"),
+                                       sync_on_root=True, config_files=FLUXBOX_CONFIG),
+            beside=("openbox",), title_double_click=False, routes=(
+                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+                Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+                Route("menu_Maximize", FLUXBOX_MENU_MAXIMIZE),
+                # Twenty rounds in one start: a state left once must be left
+                # every time, whatever came before it.
+                Route("Alt_F11_then_menu_Maximize_20_rounds",
+                      (("keys", "alt+F11"), *FLUXBOX_MENU_MAXIMIZE, ("normal",)) * 20),
+            )),
 ]}
 
 
@@ -124,4 +203,3 @@ class Started:
         for session in reversed(list(self._sessions.values())):
             session.stop()
         self._sessions = {}
-

@@ -28,6 +28,9 @@ class QtArm64Target(QtTarget):
     # the case table takes about twice the native program's time.
     slowness = 3
     ctest_timeout = 1800
+    # The desktop matrix is the native program's: the same policy, and six
+    # desktops under qemu would add hours for nothing the arm64 build changes.
+    matrix_desktops = ()
 
     root = None  # the arm64 root's tree; set from the suite's options
     options = (

@@ -64,6 +64,8 @@ class QtTarget(DesktopTarget):
     # desktop at 192 dpi sets. Fractional factors are left to the Windows
     # program, whose own layout code does the rounding.
     dpis = (96, 192)
+    # The X desktops of the desktop matrix (test_desktops.py), at 96 dpi.
+    matrix_desktops = ("openbox", "xfwm4", "marco", "i3", "icewm", "fluxbox")
     # Qt's D-Bus bridge writes text as UTF-8, and QString::toUtf8 turns half
     # a surrogate pair into "?".
     lone_surrogate = "?"

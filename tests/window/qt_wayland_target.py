@@ -43,6 +43,8 @@ class QtWaylandTarget(QtTarget):
     # plugin, and the X11 target covers it.
     dpis = (96,)
     desktop = "sway"
+    # The X desktops' matrix is the X11 target's.
+    matrix_desktops = ()
     # Its own label: it needs sway besides the X session.
     labels = ("wayland",)
     cannot_hold = {

@@ -35,12 +35,24 @@ OPENBOX = ("openbox", "--sm-disable")
 
 
 class XSession(Session):
-    def __init__(self, window_manager=OPENBOX, bus=True, screen=(1280, 1024)):
-        """`window_manager`: its command, or None for none."""
+    def __init__(self, window_manager=OPENBOX, bus=True, screen=(1280, 1024),
+                 close_keys=("alt+F4",), config_files=None, sync_on_root=False):
+        """`window_manager`: its command, or None for none; a {config} in it
+        is the session's config folder. `bus`: True for a bus of its own,
+        False for none, or another XSession whose buses it shares (one
+        process reads AT-SPI from one bus only). `close_keys`: what closes
+        the active window there. `config_files`: {path within the config
+        folder: text}, written before the window manager starts.
+        `sync_on_root`: the window manager answers _NET_REQUEST_FRAME_EXTENTS
+        only for the root window (fluxbox), not for a window it does not
+        manage (XInput.wm_sync)."""
         super().__init__()
         self.window_manager = window_manager
         self.bus = bus
         self.screen = screen
+        self.close_keys = close_keys
+        self.config_files = config_files or {}
+        self.sync_on_root = sync_on_root
         self.opened_file = os.path.join(self.tmp, "opened")
         self._extra_pids = []  # started for us by the bus, not our children
         self._joined = None  # this process's own DISPLAY and bus, while it joins
@@ -58,7 +70,9 @@ class XSession(Session):
         env["DISPLAY"], xvfb = start_xvfb(self.screen, env=env, log=self._log_path("Xvfb"))
         self._procs.append(("Xvfb", xvfb))
 
-        if self.bus:
+        if isinstance(self.bus, XSession):
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.env["DBUS_SESSION_BUS_ADDRESS"]
+        elif self.bus:
             self._start_bus(env)
         else:
             env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.tmp, "no-bus")
@@ -72,10 +86,20 @@ class XSession(Session):
         env["PATH"] = os.path.join(self.tmp, "bin") + os.pathsep + env.get("PATH", "")
         self.env = env
 
-        self.x = XInput(env["DISPLAY"])
+        self.x = XInput(env["DISPLAY"], self.sync_on_root)
         if self.window_manager:
             name = os.path.basename(self.window_manager[0])
-            manager = self._spawn(name, list(self.window_manager), env)
+            config = env["XDG_CONFIG_HOME"]
+            for path, text in self.config_files.items():
+                os.makedirs(os.path.dirname(os.path.join(config, path)), exist_ok=True)
+                with open(os.path.join(config, path), "w") as f:
+                    f.write(text.format(config=config))
+            # Its own home too: some write their settings there whatever
+            # XDG_CONFIG_HOME says (fluxbox's ~/.fluxbox).
+            home = os.path.join(self.tmp, "home")
+            os.makedirs(home, exist_ok=True)
+            manager = self._spawn(name, [a.format(config=config) for a in self.window_manager],
+                                  dict(env, HOME=home))
             wait_until(self.x.window_manager_running, 30, f"{name} to take over the screen",
                        watch=manager)
             # It announces itself before its event loop runs, and a window
@@ -145,8 +169,9 @@ class XSession(Session):
 class XInput:
     """Real input through XTEST, and the window's X properties."""
 
-    def __init__(self, name):
+    def __init__(self, name, sync_on_root=False):
         self.d = xdisplay.Display(name)
+        self.sync_on_root = sync_on_root
         if not self.d.has_extension("XTEST"):
             raise HarnessError("the X server has no XTEST")
         self.root = self.d.screen().root
@@ -273,8 +298,12 @@ class XInput:
             return
         from Xlib.protocol import event
         if self._sync_window is None:
-            self._sync_window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent,
-                                                        event_mask=X.PropertyChangeMask)
+            if self.sync_on_root:
+                self.root.change_attributes(event_mask=X.PropertyChangeMask)
+                self._sync_window = self.root
+            else:
+                self._sync_window = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent,
+                                                            event_mask=X.PropertyChangeMask)
         extents = self.atom("_NET_FRAME_EXTENTS")
         self._sync_window.delete_property(extents)
         message = event.ClientMessage(window=self._sync_window,

@@ -98,6 +98,8 @@ class Target:
     }
     # The desktop it runs on, a record of desktops.py.
     desktop = "openbox"
+    # The desktops of the desktop matrix it also runs on (test_desktops.py).
+    matrix_desktops = ()
     # This target's own command-line options (Option), each defaulting to
     # what ./dev builds; a subclass has its base's too.
     options = ()
@@ -322,8 +324,9 @@ class DesktopTarget(Target):
         return self.proc is not None and self.proc.poll() is None
 
     def close(self):
+        """Closes the window with the desktop's keys for it (Alt+F4 but on i3)."""
         self._activate()
-        self.press("alt+F4")
+        self.press(*self.session.close_keys)
         try:
             status = self.proc.ended(60, self.slowness)
         finally:

@@ -29,8 +29,14 @@ TARGETS = [
 ]
 
 
+# A row of the desktop matrix (test_desktops.py): one desktop's session, its
+# program started afresh for each route.
+MATRIX_TIMEOUT = 900
+
+
 def ctest_rows(build):
-    """A ctest test for each target the build makes and each of its dpis."""
+    """A ctest test for each target the build makes and each of its dpis;
+    and for each desktop of its matrix, labelled "desktops" too."""
     for cls in TARGETS:
         if cls.build != build:
             continue
@@ -38,6 +44,10 @@ def ctest_rows(build):
             case_id = cls.id(dpi)
             yield f"window_{case_id.replace('-', '_')} {case_id} {','.join(cls.labels)} " \
                   f"{cls.ctest_timeout}"
+        for desktop in cls.matrix_desktops:
+            case_id = f"desktop-{desktop}-{cls.name}"
+            yield f"window_{case_id.replace('-', '_')} {case_id} " \
+                  f"{','.join((*cls.labels, 'desktops'))} {MATRIX_TIMEOUT}"
 
 
 if __name__ == "__main__":

@@ -79,6 +79,8 @@ class Win32Target(DesktopTarget):
     # Wine takes the display's dpi from the prefix (LogPixels), and the
     # program lays its window out for it itself.
     dpis = (96, 144, 192)
+    # The X desktops of the desktop matrix (test_desktops.py), at 96 dpi.
+    matrix_desktops = ("openbox", "xfwm4", "marco", "i3", "icewm", "fluxbox")
     # The probe reads the UTF-16 code units exactly: half a surrogate pair
     # reads back as itself.
     lone_surrogate = None
@@ -93,9 +95,9 @@ class Win32Target(DesktopTarget):
     probe_exe = None
     bare_window = None
     prefix_template = None
-    _prefixes = {}  # dpi -> _Prefix
+    _prefixes = {}  # (session, dpi) -> _Prefix
     _default_icon = {}  # "icon" -> the icon Wine gives a window without one
-    _warmed_up = False
+    _warmed_up = set()  # the sessions where the program has started once
 
     def __init__(self, session, tools, dpi, artifacts=None):
         super().__init__(session, tools, dpi, artifacts)
@@ -146,7 +148,7 @@ class Win32Target(DesktopTarget):
                             cls.prefix_template)
         env = wine.env(dpi)
         prefix = _Prefix(wine, env, Probe(cls.launcher, cls.probe_exe, env))
-        cls._prefixes[dpi] = prefix
+        cls._prefixes[(session, dpi)] = prefix
         return prefix
 
     @classmethod
@@ -157,7 +159,7 @@ class Win32Target(DesktopTarget):
 
     @property
     def _prefix(self):
-        return self._prefixes[self.dpi]
+        return self._prefixes[(self.session, self.dpi)]
 
     # --- start and end ------------------------------------------------------------------
     def _launch(self, program, caption):
@@ -170,11 +172,11 @@ class Win32Target(DesktopTarget):
         return proc, window, log_path
 
     def start(self):
-        if not Win32Target._warmed_up:
+        if self.session not in Win32Target._warmed_up:
             # The first key Wine gets on a key code given a new character is
             # lost, once an X session (seen with Wine 8.0 under Xvfb): a
             # start of its own takes that loss.
-            Win32Target._warmed_up = True
+            Win32Target._warmed_up.add(self.session)
             self._start()
             self._type_on_spare_key("\u00e9")
             self.settle()

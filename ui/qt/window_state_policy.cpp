@@ -38,11 +38,11 @@ WindowStatePolicy::WindowStatePolicy(QWidget &window) : QObject(&window), window
 bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &window_) {
-        if (event->type() == QEvent::WindowStateChange && (window_.windowState() & kLeft) &&
-            !held_) {
+        const Qt::WindowStates left = window_.windowState() & kLeft;
+        if (event->type() == QEvent::WindowStateChange && (left & ~held_)) {
             // At once, ahead of the expose that the window system's
             // configure queued behind the state: no frame is drawn in it.
-            asked_ = true;
+            leaving_ = left;
             if (window_.windowHandle() != nullptr)
                 window_.windowHandle()->installEventFilter(this); // once, however often
             window_.setUpdatesEnabled(false);
@@ -55,15 +55,27 @@ bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == window_.windowHandle() && event->type() == QEvent::WindowStateChange &&
                event->spontaneous()) {
-        // The window system's answer. Where it puts the window back into
-        // the state (weston's kiosk shell holds every window full screen),
-        // the window stays in it until the window system lets it go, rather
-        // than asking again for as long as it runs.
-        const bool inState = window_.windowHandle()->windowStates() & kLeft;
-        if (!inState || asked_) {
-            held_ = inState;
-            asked_ = false;
+        // The window system's state, seen before the window's own event
+        // (above), which asks to leave what is not held.
+        const Qt::WindowStates left = window_.windowHandle()->windowStates() & kLeft;
+        if (!left) {
+            held_ = {};
+            leaving_ = {};
             window_.setUpdatesEnabled(true);
+        } else if (leaving_) {
+            // Its answer. Put back into what it was asked to leave (weston's
+            // kiosk shell holds every window full screen), the window stays
+            // there until the window system lets it go, rather than asking
+            // for as long as it runs. A state it was not asked to leave came
+            // since (fluxbox maximises while the request to leave full
+            // screen is on its way): the user's, left as any other. Taking
+            // it for a hold kept the window maximised until it closed.
+            held_ = (left & ~leaving_) ? Qt::WindowStates{} : left;
+            leaving_ = {};
+            window_.setUpdatesEnabled(true);
+        } else if (left != held_) {
+            // Held, and now in another state: a new request.
+            held_ = {};
         }
     }
     return QObject::eventFilter(watched, event);

@@ -18,8 +18,10 @@ namespace tracklore {
 //   which Qt's wayland plugin sends as unset_maximized or unset_fullscreen.
 //   Answering a maximised configure with a smaller surface is the one answer
 //   xdg-shell forbids (invalid_surface_state), so the window does not draw
-//   until the window system has answered. One that puts the window back is
-//   not asked again until it lets the window go.
+//   until the window system has answered. One that puts the window back
+//   into the state it was asked to leave (weston's kiosk shell) is not asked
+//   to leave that state again until it lets the window go; a state it was
+//   not asked to leave is a new request, from the user, and is left too.
 // - A resize anyway (from Qt 6.7 on, the wayland plugin takes whatever size
 //   the compositor configures: a tiling layout, the compositor's own resize)
 //   is answered with the fixed size once handled, as xdg-shell lets a client
@@ -39,10 +41,10 @@ class WindowStatePolicy final : public QObject {
     void Restore();
 
     QWidget &window_;
-    // Asked to leave a state, and not yet answered.
-    bool asked_ = false;
-    // Put back into it by the window system, which keeps it there.
-    bool held_ = false;
+    // The states the window system was asked to leave, not yet answered.
+    Qt::WindowStates leaving_;
+    // The states it put the window back into, which it keeps it in.
+    Qt::WindowStates held_;
 };
 
 } // namespace tracklore

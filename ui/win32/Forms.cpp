@@ -149,6 +149,7 @@ TForm::TForm(const form::Window &description) : description_(description)
         dpi::WindowSizeFor(form::ScaleToDpi(description.clientWidth, static_cast<int>(systemDpi)),
                            form::ScaleToDpi(description.clientHeight, static_cast<int>(systemDpi)),
                            kFormStyle, 0, systemDpi);
+    fixedSize_ = frame;
     const std::wstring caption = WideString(description.caption);
     if (!CreateWindowExW(0, className.c_str(), caption.c_str(), kFormStyle, CW_USEDEFAULT,
                          CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance, this))
@@ -198,12 +199,11 @@ void TForm::LayOut(UINT dpi)
     RECT client, outer;
     GetClientRect(handle_, &client);
     GetWindowRect(handle_, &outer);
-    if (client.right != layout.clientWidth || client.bottom != layout.clientHeight) {
-        const int frameWidth = outer.right - outer.left - client.right;
-        const int frameHeight = outer.bottom - outer.top - client.bottom;
-        SetWindowPos(handle_, nullptr, 0, 0, layout.clientWidth + frameWidth,
-                     layout.clientHeight + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    fixedSize_ = {layout.clientWidth + (outer.right - outer.left - client.right),
+                  layout.clientHeight + (outer.bottom - outer.top - client.bottom)};
+    if (client.right != layout.clientWidth || client.bottom != layout.clientHeight)
+        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const HWND control = controls_[i].handle;
@@ -275,10 +275,20 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Moved to a monitor of another dpi: the place Windows suggests, then
         // everything laid out for the new dpi.
         const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
+        // The suggestion is the size at the new dpi, until LayOut measures it.
+        fixedSize_ = {suggested.right - suggested.left, suggested.bottom - suggested.top};
         SetWindowPos(handle_, nullptr, suggested.left, suggested.top,
                      suggested.right - suggested.left, suggested.bottom - suggested.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
         LayOut(HIWORD(wParam));
+        return 0;
+    }
+    case WM_GETMINMAXINFO: {
+        // The one size, as Windows does for a fixed window: whoever asks for
+        // another (a maximise, a full screen, a resize) gets this one.
+        auto &bounds = *reinterpret_cast<MINMAXINFO *>(lParam);
+        bounds.ptMinTrackSize = bounds.ptMaxTrackSize = bounds.ptMaxSize = {fixedSize_.cx,
+                                                                            fixedSize_.cy};
         return 0;
     }
     case WM_DESTROY:

@@ -97,6 +97,10 @@ class TForm {
     HWND handle_ = nullptr;
     // The control that had the focus when the form was last deactivated.
     HWND activeControl_ = nullptr;
+    // The outer size the window keeps at its dpi: its smallest and largest in
+    // WM_GETMINMAXINFO, which Wine also hands the X window manager as size
+    // hints, so that a full screen, a maximise or a resize ends at it.
+    SIZE fixedSize_{};
 };
 
 } // namespace tracklore
