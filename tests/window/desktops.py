@@ -96,7 +96,8 @@ DESKTOPS = {d.name: d for d in [
                 # hints: left out, as no program keeps its size there.
                 "Alt_f_full_screen": (("keys", "alt+f"),),
             }),
-    Desktop("icewm", _beside_openbox(("icewm",)), beside=("openbox",), routes={
+    Desktop("icewm", _beside_openbox(("icewm",), activate_by_title_click=True),
+            beside=("openbox",), routes={
         "Alt_F10_maximise": (("keys", "alt+F10"),),
         "Alt_F11_full_screen": (("keys", "alt+F11"),),
     }),

@@ -325,7 +325,12 @@ class DesktopTarget(Target):
     def _activate(self):
         """Makes the window the one keys go to, as a click on its title would."""
         if self.x.active_window() != self.window:
-            self.x.activate(self.window)
+            title = (self.x.title_bar(self.window)
+                     if getattr(self.session, "activate_by_title_click", False) else None)
+            if title:
+                self.x.click_root(*title)
+            else:
+                self.x.activate(self.window)
             self.wait(lambda: self.x.active_window() == self.window, 10,
                       "the window to be active")
 

@@ -138,14 +138,11 @@ class WindowState:
         self.x.d.sync()
 
     def title_bar(self):
-        """The middle of the title bar, in root coordinates: above the client
-        area by half the frame's top."""
-        prop = self.w.get_full_property(self.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
-        top = prop.value[2] if prop and len(prop.value) == 4 else 0
-        if top < 4:
+        where = self.x.title_bar(self.t.window)
+        if where is None:
+            prop = self.w.get_full_property(self.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
             pytest.fail(f"the window manager gives the window no title bar (frame {prop})")
-        x, y = self.x.to_root(self.t.window, 0, 0)
-        return x + self.w.get_geometry().width // 2, y - top // 2
+        return where
 
 
 def _drive(t, state, steps):
