@@ -54,6 +54,25 @@ BOOL CALLBACK DeleteControlFont(HWND control, LPARAM)
     return TRUE;
 }
 
+// Whether the window placed there would reach past its monitor's edges.
+bool FrameLeavesMonitor(const WINDOWPOS &place)
+{
+    RECT frame{place.x, place.y, place.x + place.cx, place.y + place.cy};
+    if (place.flags & SWP_NOSIZE) {
+        RECT now;
+        GetWindowRect(place.hwnd, &now);
+        frame.right = place.x + (now.right - now.left);
+        frame.bottom = place.y + (now.bottom - now.top);
+    }
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
+    const RECT &edges = monitor.rcMonitor;
+    return frame.left < edges.left || frame.top < edges.top || frame.right > edges.right ||
+           frame.bottom > edges.bottom;
+}
+
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -297,12 +316,19 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Any other size is refused, whoever asks: a window manager's full
         // screen or resize reaches a program under Wine only as this.
         auto &place = *reinterpret_cast<WINDOWPOS *>(lParam);
-        if (!(place.flags & SWP_NOSIZE) && !IsIconic(handle_) &&
+        if (IsIconic(handle_))
+            return 0;
+        if (!(place.flags & SWP_NOSIZE) &&
             (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy)) {
             place.cx = fixedSize_.cx;
             place.cy = fixedSize_.cy;
             RestoreFixedSizeLater();
         }
+        // A full screen that keeps the size (openbox) only moves the window,
+        // its frame past the screen's edge; setting the size again then
+        // leaves the state, as for any other full screen.
+        if (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place))
+            RestoreFixedSizeLater();
         return 0;
     }
     case WM_SYSCOMMAND:
