@@ -102,8 +102,8 @@ class TForm {
     // The control that had the focus when the form was last deactivated.
     HWND activeControl_ = nullptr;
     // The outer size the window keeps at its dpi: its smallest and largest in
-    // WM_GETMINMAXINFO, which Wine also hands the X window manager as size
-    // hints, so that a full screen, a maximise or a resize ends at it.
+    // WM_GETMINMAXINFO, and the only size WM_WINDOWPOSCHANGING lets through,
+    // so that a full screen, a maximise or a resize ends at it.
     SIZE fixedSize_{};
     bool restorePosted_ = false;
 };
