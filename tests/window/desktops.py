@@ -56,6 +56,9 @@ class Desktop:
     # Whether a double click on the title bar asks for a state (maximise);
     # fluxbox's shades the window instead, which the program may keep.
     title_double_click: bool = True
+    # A command that prints the window manager's tree as JSON (i3's
+    # get_tree), where a window fixed in size must end floating, not tiled.
+    floating_tree: tuple = ()
 
 
 # sway has no maximised state: what it offers is full screen (a command,
@@ -161,12 +164,14 @@ DESKTOPS = {d.name: d for d in [
     Desktop("i3", _beside_openbox(("i3", "-c", "{config}/i3/config"),
                                   close_keys=("alt+shift+q",),
                                   config_files={"i3/config": I3_CONFIG}),
-            beside=("openbox",), title_double_click=False, routes=(
+            beside=("openbox",), title_double_click=False,
+            floating_tree=("i3-msg", "-t", "get_tree"), routes=(
                 # Alt+Shift+space would tile it, and a tile ignores the size
                 # hints: left out, as no program keeps its size there.
                 Route("Alt_f_full_screen", (("keys", "alt+f"),)),
             )),
-    Desktop("icewm", _beside_openbox(("icewm",)), beside=("openbox",), routes=(
+    Desktop("icewm", _beside_openbox(("icewm",), activate_by_title_click=True),
+            beside=("openbox",), routes=(
         Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
         Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
     )),

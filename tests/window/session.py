@@ -36,7 +36,8 @@ OPENBOX = ("openbox", "--sm-disable")
 
 class XSession(Session):
     def __init__(self, window_manager=OPENBOX, bus=True, screen=(1280, 1024),
-                 close_keys=("alt+F4",), config_files=None, sync_on_root=False):
+                 close_keys=("alt+F4",), config_files=None, sync_on_root=False,
+                 activate_by_title_click=False):
         """`window_manager`: its command, or None for none; a {config} in it
         is the session's config folder. `bus`: True for a bus of its own,
         False for none, or another XSession whose buses it shares (one
@@ -45,7 +46,10 @@ class XSession(Session):
         folder: text}, written before the window manager starts.
         `sync_on_root`: the window manager answers _NET_REQUEST_FRAME_EXTENTS
         only for the root window (fluxbox), not for a window it does not
-        manage (XInput.wm_sync)."""
+        manage (XInput.wm_sync). `activate_by_title_click`: a window is made
+        active by a click on its title bar, as a user does, rather than by
+        _NET_ACTIVE_WINDOW: icewm answers that for a Wine window with
+        WM_TAKE_FOCUS but keeps the focus on a window of its own."""
         super().__init__()
         self.window_manager = window_manager
         self.bus = bus
@@ -53,6 +57,7 @@ class XSession(Session):
         self.close_keys = close_keys
         self.config_files = config_files or {}
         self.sync_on_root = sync_on_root
+        self.activate_by_title_click = activate_by_title_click
         self.opened_file = os.path.join(self.tmp, "opened")
         self._extra_pids = []  # started for us by the bus, not our children
         self._joined = None  # this process's own DISPLAY and bus, while it joins
@@ -321,6 +326,17 @@ class XInput:
                 asked[0] = time.monotonic()
             return self._sync_window.get_full_property(extents, X.AnyPropertyType)
         wait_until(answered, seconds, "the window manager to catch up", interval=0.005)
+
+    def title_bar(self, window):
+        """The middle of the window's title bar, in root coordinates: above
+        the client area by half the frame's top; None without one."""
+        w = self.d.create_resource_object("window", window)
+        prop = w.get_full_property(self.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        top = prop.value[2] if prop and len(prop.value) == 4 else 0
+        if top < 4:
+            return None
+        x, y = self.to_root(window, 0, 0)
+        return x + w.get_geometry().width // 2, y - top // 2
 
     def to_root(self, window, x, y):
         where = self.root.translate_coords(self.d.create_resource_object("window", window), x, y)

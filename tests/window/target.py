@@ -15,6 +15,7 @@ import functools
 import os
 import re
 import subprocess
+import time
 
 from harness import (HarnessError, Process, Timeout, limit, read_tail, run, wait_until,
                      wait_until_equal)
@@ -337,10 +338,25 @@ class DesktopTarget(Target):
 
     def _activate(self):
         """Makes the window the one keys go to, as a click on its title would."""
-        if self.x.active_window() != self.window:
-            self.x.activate(self.window)
-            self.wait(lambda: self.x.active_window() == self.window, 10,
-                      "the window to be active")
+        if self.x.active_window() == self.window:
+            return
+        by_click = getattr(self.session, "activate_by_title_click", False)
+        asked = [None]
+
+        def active():
+            if self.x.active_window() == self.window:
+                return True
+            # Asked again each second: under icewm a single click on the
+            # title has now and then left the focus where it was.
+            if asked[0] is None or time.monotonic() - asked[0] >= 1.0:
+                title = self.x.title_bar(self.window) if by_click else None
+                if title:
+                    self.x.click_root(*title)
+                elif asked[0] is None or by_click:
+                    self.x.activate(self.window)
+                asked[0] = time.monotonic()
+            return False
+        self.wait(active, 10, "the window to be active")
 
     def kill(self):
         if self.alive():

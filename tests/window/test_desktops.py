@@ -29,8 +29,10 @@ starts its program afresh there. Case ids: DESKTOP-PROGRAM-ROUTE, so
 targets.py).
 """
 
+import json
 import os
 import signal
+import subprocess
 
 import pytest
 from Xlib import X, Xatom, display
@@ -135,14 +137,11 @@ class WindowState:
         self.x.d.sync()
 
     def title_bar(self):
-        """The middle of the title bar, in root coordinates: above the client
-        area by half the frame's top."""
-        prop = self.w.get_full_property(self.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
-        top = prop.value[2] if prop and len(prop.value) == 4 else 0
-        if top < 4:
+        where = self.x.title_bar(self.t.window)
+        if where is None:
+            prop = self.w.get_full_property(self.x.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
             pytest.fail(f"the window manager gives the window no title bar (frame {prop})")
-        x, y = self.x.to_root(self.t.window, 0, 0)
-        return x + self.w.get_geometry().width // 2, y - top // 2
+        return where
 
 
 def _drive(t, state, steps):
@@ -238,10 +237,31 @@ def _normal(t, state):
         t.x.wm_sync()
 
 
+def _floating(t, command):
+    """Whether the window manager's tree (i3's get_tree) has the window in
+    a floating container."""
+    tree = json.loads(subprocess.run(command, env=t.session.env, capture_output=True, text=True,
+                                     check=True, timeout=30).stdout)
+
+    def find(node, floating):
+        floating = floating or node.get("type") == "floating_con"
+        if node.get("window") == t.window:
+            return floating
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = find(child, floating)
+            if found is not None:
+                return found
+        return None
+    return find(tree, False)
+
+
 @pytest.mark.parametrize("desktop_name, cls, steps", list(_rows()))
-def test_every_route_ends_normal_typing_and_closing(program, steps):
+def test_every_route_ends_normal_typing_and_closing(program, desktop_name, steps):
     state = WindowState(program)
     _drive(program, state, steps + (("normal",),))
+    command = DESKTOPS[desktop_name].floating_tree
+    if command:
+        assert _floating(program, command), "the window is tiled, not floating at its size"
     # Active again, as a click on its title would make it, should the route
     # have left another window (a menu) active.
     program._activate()

@@ -11,6 +11,10 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
+// Posted to the form to set its fixed size again once the message that
+// changed it has been handled.
+constexpr UINT kRestoreFixedSize = WM_APP + 1;
+
 int CALLBACK NoteFamilyFound(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found)
 {
     *reinterpret_cast<bool *>(found) = true;
@@ -48,6 +52,25 @@ BOOL CALLBACK DeleteControlFont(HWND control, LPARAM)
 {
     DeleteObject(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     return TRUE;
+}
+
+// Whether the window placed there would reach past its monitor's edges.
+bool FrameLeavesMonitor(const WINDOWPOS &place)
+{
+    RECT frame{place.x, place.y, place.x + place.cx, place.y + place.cy};
+    if (place.flags & SWP_NOSIZE) {
+        RECT now;
+        GetWindowRect(place.hwnd, &now);
+        frame.right = place.x + (now.right - now.left);
+        frame.bottom = place.y + (now.bottom - now.top);
+    }
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
+    const RECT &edges = monitor.rcMonitor;
+    return frame.left < edges.left || frame.top < edges.top || frame.right > edges.right ||
+           frame.bottom > edges.bottom;
 }
 
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -225,6 +248,12 @@ void TForm::LayOut(UINT dpi)
     }
 }
 
+void TForm::RestoreFixedSizeLater()
+{
+    if (!restorePosted_)
+        restorePosted_ = PostMessageW(handle_, kRestoreFixedSize, 0, 0) != FALSE;
+}
+
 void TForm::RestoreFocus() const
 {
     const HWND control = activeControl_ && IsWindow(activeControl_)
@@ -283,6 +312,42 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         LayOut(HIWORD(wParam));
         return 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+        // Any other size is refused, whoever asks: a window manager's full
+        // screen or resize reaches a program under Wine only as this.
+        auto &place = *reinterpret_cast<WINDOWPOS *>(lParam);
+        if (IsIconic(handle_))
+            return 0;
+        if (!(place.flags & SWP_NOSIZE) &&
+            (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy)) {
+            place.cx = fixedSize_.cx;
+            place.cy = fixedSize_.cy;
+            RestoreFixedSizeLater();
+        }
+        // A full screen that keeps the size (openbox) only moves the window,
+        // its frame past the screen's edge; setting the size again then
+        // leaves the state, as for any other full screen.
+        if (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place))
+            RestoreFixedSizeLater();
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        // A maximise at the fixed size would still be a maximised window,
+        // which the window manager is then asked to keep.
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+            RestoreFixedSizeLater();
+            return 0;
+        }
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    case kRestoreFixedSize:
+        restorePosted_ = false;
+        // Outside the message that brought the other size, so that the
+        // window system hears of this one. Under Wine that is the X window
+        // resized again and, as its rectangle no longer covers the screen,
+        // the window manager asked to leave full screen.
+        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     case WM_GETMINMAXINFO: {
         // The one size, as Windows does for a fixed window: whoever asks for
         // another (a maximise, a full screen, a resize) gets this one.

@@ -85,6 +85,10 @@ class TForm {
   private:
     static LRESULT CALLBACK Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RestoreFocus() const;
+    // Sets the fixed size again once the current message is handled: a
+    // size refused while the window system was telling of it stays unknown
+    // to it otherwise.
+    void RestoreFixedSizeLater();
 
     struct Created {
         const form::Control *description;
@@ -98,9 +102,10 @@ class TForm {
     // The control that had the focus when the form was last deactivated.
     HWND activeControl_ = nullptr;
     // The outer size the window keeps at its dpi: its smallest and largest in
-    // WM_GETMINMAXINFO, which Wine also hands the X window manager as size
-    // hints, so that a full screen, a maximise or a resize ends at it.
+    // WM_GETMINMAXINFO, and the only size WM_WINDOWPOSCHANGING lets through,
+    // so that a full screen, a maximise or a resize ends at it.
     SIZE fixedSize_{};
+    bool restorePosted_ = false;
 };
 
 } // namespace tracklore
