@@ -264,6 +264,9 @@ class Session:
     stops, each with its log in the session's private folder."""
 
     prefix = "tracklore-session-"
+    # What closes the active window there; a desktop of other keys (i3)
+    # gives its own.
+    close_keys = ("alt+F4",)
 
     def __init__(self):
         self.tmp = tempfile.mkdtemp(prefix=self.prefix)
