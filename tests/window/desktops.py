@@ -41,6 +41,11 @@ class Route:
     # The states the route puts the window in, in order, each of which the
     # program asks to leave ("fullscreen", "maximized": its unset_ request).
     left: tuple = ()
+    # Why the route still fails, where its fault is known and not yet mended
+    # (the row is then a strict xfail, so that the mend shows).
+    known_fault: str = ""
+    # The programs (a target class's name) the route is for; empty: all.
+    programs: tuple = ()
 
 
 @dataclasses.dataclass(frozen=True)
@@ -146,6 +151,9 @@ FLUXBOX_CONFIG = {
 FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
                          ("menu_keys", "Escape"))
 
+FLUXBOX_STATE_DELETED = ("fluxbox deletes _NET_WM_STATE on leaving full screen, which Qt's xcb "
+                         "plugin never reports: a second full screen is not seen")
+
 DESKTOPS = {d.name: d for d in [
     # Its window menu greys Maximize for a fixed window, and its default
     # keys ask for no state: EWMH, a resize and the title bar it is.
@@ -182,6 +190,17 @@ DESKTOPS = {d.name: d for d in [
                 Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
                 Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
                 Route("menu_Maximize", FLUXBOX_MENU_MAXIMIZE),
+                # Full screen again once left: fluxbox leaves full screen by
+                # deleting _NET_WM_STATE, and Qt's xcb plugin ignores a
+                # deleted state, so it never reports the window normal; the
+                # second full screen is then no change to it, and the window
+                # is never asked out of it (fluxbox ignores the size restore
+                # while full screen).
+                Route("Alt_F11_twice", (("keys", "alt+F11"), ("normal",), ("keys", "alt+F11")),
+                      known_fault=FLUXBOX_STATE_DELETED, programs=("qt",)),
+                Route("ewmh_full_screen_twice", (("ewmh", "FULLSCREEN"), ("normal",),
+                                                 ("ewmh", "FULLSCREEN")),
+                      known_fault=FLUXBOX_STATE_DELETED, programs=("qt",)),
                 # Twenty rounds in one start: a state left once must be left
                 # every time, whatever came before it.
                 Route("Alt_F11_then_menu_Maximize_20_rounds",

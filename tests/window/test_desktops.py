@@ -76,7 +76,12 @@ def _rows():
     for cls in TARGETS:
         for name in getattr(cls, "matrix_desktops", ()):
             for route in routes_of(DESKTOPS[name]):
-                yield pytest.param(name, cls, route.steps, id=case_id(name, cls, route.name))
+                if route.programs and cls.name not in route.programs:
+                    continue
+                marks = [pytest.mark.xfail(reason=route.known_fault, strict=True)] \
+                    if route.known_fault else []
+                yield pytest.param(name, cls, route.steps, id=case_id(name, cls, route.name),
+                                   marks=marks)
 
 
 @pytest.fixture

@@ -13,7 +13,6 @@ a fixed size.
 import re
 import os
 import shutil
-import subprocess
 from collections import Counter
 
 import pytest
@@ -99,20 +98,6 @@ def _cage():
     return CageSession()
 
 
-def _cage_version():
-    out = subprocess.run(["cage", "-v"], capture_output=True, text=True)
-    match = re.search(r"(\d+)\.(\d+)", out.stdout + out.stderr)
-    return (int(match.group(1)), int(match.group(2))) if match else (0, 0)
-
-
-# cage 0.2 (Debian 13) configures the window maximised with Qt's own
-# decorations and never answers the program's unset_maximized; Qt 6.8's
-# wayland plugin then commits no frame at all, after its window geometry,
-# and the window never shows. Known and reported; strict, so that a mend
-# shows here.
-_CAGE_NEVER_SHOWN = "under cage 0.2 the window never draws: its unset_maximized is never answered"
-
-
 # Kiosk compositors, each with the state it holds every window in.
 KIOSKS = [pytest.param(_kiosk_weston, "fullscreen", id="weston-kiosk"),
           pytest.param(_cage, "maximized", id="cage")]
@@ -191,7 +176,7 @@ def test_weston_title_bar_shows_minimise_and_close_and_no_maximise(weston, progr
 
 @pytest.mark.parametrize("kiosk", [p.values for p in KIOSKS], ids=[p.id for p in KIOSKS],
                          indirect=True)
-def test_kiosk_state_the_compositor_insists_on_is_asked_away_once(kiosk, request):
+def test_kiosk_state_the_compositor_insists_on_is_asked_away_once(kiosk):
     """A full-screen or maximised configure is answered by leaving the state
     (unset_fullscreen, unset_maximized); a compositor that configures it so
     again keeps the window there, drawn at its fixed size (the compositor
@@ -200,8 +185,6 @@ def test_kiosk_state_the_compositor_insists_on_is_asked_away_once(kiosk, request
     for as long as the program runs. Neither kiosk offers input a client can
     drive, nor a way to close the window: the suite ends the program."""
     kiosk, state = kiosk
-    if isinstance(kiosk, CageSession) and _cage_version() >= (0, 2):
-        request.applymarker(pytest.mark.xfail(reason=_CAGE_NEVER_SHOWN, strict=True))
     program = Program(kiosk)
     try:
         # A frame drawn once the window was asked to leave and configured again.

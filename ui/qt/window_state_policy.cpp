@@ -47,7 +47,7 @@ bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
                 window_.windowHandle()->installEventFilter(this); // once, however often
             window_.setUpdatesEnabled(false);
             window_.setWindowState(window_.windowState() & ~kLeft);
-            QTimer::singleShot(kStateAnswerMs, this, [this] { window_.setUpdatesEnabled(true); });
+            QTimer::singleShot(kStateAnswerMs, this, &WindowStatePolicy::ResumeDrawing);
         } else if (event->type() == QEvent::Resize) {
             // Once the resize has been handled: a resize from within it
             // would be undone by the rest of it.
@@ -61,7 +61,7 @@ bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
         if (!left) {
             held_ = {};
             leaving_ = {};
-            window_.setUpdatesEnabled(true);
+            ResumeDrawing();
         } else if (leaving_) {
             // Its answer. Put back into what it was asked to leave (weston's
             // kiosk shell holds every window full screen), the window stays
@@ -72,13 +72,27 @@ bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
             // it for a hold kept the window maximised until it closed.
             held_ = (left & ~leaving_) ? Qt::WindowStates{} : left;
             leaving_ = {};
-            window_.setUpdatesEnabled(true);
+            ResumeDrawing();
         } else if (left != held_) {
             // Held, and now in another state: a new request.
             held_ = {};
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowStatePolicy::ResumeDrawing()
+{
+    if (window_.updatesEnabled())
+        return;
+    window_.setUpdatesEnabled(true);
+    // The expose that came while updates were off was dropped, and update()
+    // asks for nothing while the window is still marked dirty from before
+    // that expose. Where it was the window's first and no other follows
+    // (cage 0.2 configures the window once and never answers the request
+    // to leave), the window would never draw: ask for a frame.
+    if (window_.windowHandle() != nullptr)
+        window_.windowHandle()->requestUpdate();
 }
 
 void WindowStatePolicy::Restore()

@@ -38,6 +38,9 @@ class WindowStatePolicy final : public QObject {
 
   private:
     explicit WindowStatePolicy(QWidget &window);
+    // Updates back on, and a frame asked for: what came while they were off
+    // was not drawn.
+    void ResumeDrawing();
     void Restore();
 
     QWidget &window_;
