@@ -366,8 +366,12 @@ class CageSession(Session):
         os.mkdir(runtime, 0o700)
         if as_root:
             os.chown(runtime, NOBODY, NOBODY)
-        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
-            if as_root else []
+        # A network namespace of its own under root: its Xwayland takes the
+        # first display whose abstract socket is free, and a run's other X
+        # servers (those of the Debian 13 root too, whose lock files this
+        # /tmp does not show) can hold all 33 it tries.
+        drop = ["unshare", "--net", "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                "--clear-groups"] if as_root else []
         cage = self._spawn("cage", [*drop, "cage", "--", "sleep", "infinity"], environment(
             DISPLAY=None, DBUS_SESSION_BUS_ADDRESS=None, HOME=runtime, XDG_RUNTIME_DIR=runtime,
             WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman"))
