@@ -27,6 +27,7 @@ import time
 from Xlib import X, XK, Xatom
 from Xlib import display as xdisplay
 from Xlib.ext import xtest
+from Xlib.xobject import drawable
 
 from harness import (MODIFIERS, HarnessError, Session, environment, parse_keys, run,
                      start_xvfb, wait_until)
@@ -416,6 +417,17 @@ class XInput:
         """The window the window manager has made active."""
         prop = self.root.get_full_property(self.atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
         return prop.value[0] if prop and prop.value else None
+
+    def has_keyboard(self, window):
+        """Whether the X keyboard focus is on the top-level window or inside
+        it: a window manager can name a window active before it has moved
+        the focus there."""
+        focus = self.d.get_input_focus().focus
+        while isinstance(focus, drawable.Window) and focus.id != self.root.id:
+            if focus.id == window:
+                return True
+            focus = focus.query_tree().parent
+        return False
 
     def geometry(self, window):
         """What the window manager and a user see of a top-level window."""

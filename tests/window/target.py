@@ -338,13 +338,15 @@ class DesktopTarget(Target):
 
     def _activate(self):
         """Makes the window the one keys go to, as a click on its title would."""
-        if self.x.active_window() == self.window:
+        def active_with_keyboard():
+            return self.x.active_window() == self.window and self.x.has_keyboard(self.window)
+        if active_with_keyboard():
             return
         by_click = getattr(self.session, "activate_by_title_click", False)
         asked = [None]
 
         def active():
-            if self.x.active_window() == self.window:
+            if active_with_keyboard():
                 return True
             # Asked again each second: under icewm a single click on the
             # title has now and then left the focus where it was.
