@@ -137,8 +137,8 @@ void X11WindowState::AskToLeave(unsigned states)
     if (handle == nullptr || handle->handle() == nullptr)
         return;
     const auto window = static_cast<xcb_window_t>(handle->winId());
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
-        x_->connection, xcb_get_geometry(x_->connection, window), nullptr)};
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry{
+        xcb_get_geometry_reply(x_->connection, xcb_get_geometry(x_->connection, window), nullptr)};
     if (!geometry)
         return;
     std::array<xcb_atom_t, kStateAtoms.size()> leaving{};
@@ -161,8 +161,7 @@ void X11WindowState::AskToLeave(unsigned states)
         std::array<char, 32> bytes{};
         std::memcpy(bytes.data(), &request, sizeof request);
         xcb_send_event(x_->connection, 0, geometry->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
-                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        bytes.data());
     }
     xcb_flush(x_->connection);

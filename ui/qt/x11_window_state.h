@@ -45,8 +45,7 @@ class X11WindowState final : public QAbstractNativeEventFilter {
 
   private:
     struct Connection;
-    X11WindowState(QWidget &window, std::unique_ptr<Connection> connection,
-                   StatesChanged changed);
+    X11WindowState(QWidget &window, std::unique_ptr<Connection> connection, StatesChanged changed);
     unsigned ReadStates() const;
 
     QWidget &window_;
