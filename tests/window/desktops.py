@@ -151,9 +151,6 @@ FLUXBOX_CONFIG = {
 FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
                          ("menu_keys", "Escape"))
 
-FLUXBOX_STATE_DELETED = ("fluxbox deletes _NET_WM_STATE on leaving full screen, which Qt's xcb "
-                         "plugin never reports: a second full screen is not seen")
-
 DESKTOPS = {d.name: d for d in [
     # Its window menu greys Maximize for a fixed window, and its default
     # keys ask for no state: EWMH, a resize and the title bar it is.
@@ -191,16 +188,14 @@ DESKTOPS = {d.name: d for d in [
                 Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
                 Route("menu_Maximize", FLUXBOX_MENU_MAXIMIZE),
                 # Full screen again once left: fluxbox leaves full screen by
-                # deleting _NET_WM_STATE, and Qt's xcb plugin ignores a
-                # deleted state, so it never reports the window normal; the
-                # second full screen is then no change to it, and the window
-                # is never asked out of it (fluxbox ignores the size restore
-                # while full screen).
+                # deleting _NET_WM_STATE, which Qt's xcb plugin never reports,
+                # so to Qt the second full screen is no change (fluxbox
+                # ignores the size restore while full screen). The program
+                # reads the property itself.
                 Route("Alt_F11_twice", (("keys", "alt+F11"), ("normal",), ("keys", "alt+F11")),
-                      known_fault=FLUXBOX_STATE_DELETED, programs=("qt",)),
+                      programs=("qt",)),
                 Route("ewmh_full_screen_twice", (("ewmh", "FULLSCREEN"), ("normal",),
-                                                 ("ewmh", "FULLSCREEN")),
-                      known_fault=FLUXBOX_STATE_DELETED, programs=("qt",)),
+                                                 ("ewmh", "FULLSCREEN")), programs=("qt",)),
                 # Twenty rounds in one start: a state left once must be left
                 # every time, whatever came before it.
                 Route("Alt_F11_then_menu_Maximize_20_rounds",

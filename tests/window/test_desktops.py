@@ -46,6 +46,9 @@ RESIZE = (800, 600)
 
 ROUTES = (
     Route("ewmh_maximise", (("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ"),)),
+    # One direction alone, which Qt's xcb plugin does not count as maximised.
+    Route("ewmh_maximise_vertically", (("ewmh", "MAXIMIZED_VERT"),)),
+    Route("ewmh_maximise_horizontally", (("ewmh", "MAXIMIZED_HORZ"),)),
     Route("ewmh_full_screen", (("ewmh", "FULLSCREEN"),)),
     Route("ewmh_full_screen_then_maximise", (("ewmh", "FULLSCREEN"),
                                              ("ewmh", "MAXIMIZED_VERT", "MAXIMIZED_HORZ"))),

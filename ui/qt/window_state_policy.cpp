@@ -1,5 +1,7 @@
 #include "window_state_policy.h"
 
+#include "x11_window_state.h"
+
 #include <QEvent>
 #include <QMetaObject>
 #include <QSize>
@@ -21,6 +23,30 @@ constexpr int kStateAnswerMs = 1000;
 
 } // namespace
 
+bool StateLeavingRule::Seen(unsigned states)
+{
+    if (states == 0U) {
+        held_ = 0;
+        leaving_ = 0;
+        return true;
+    }
+    if (leaving_ != 0U) {
+        // Its answer. Put back into what it was asked to leave (weston's
+        // kiosk shell holds every window full screen), the window stays
+        // there until the window system lets it go, rather than asking for
+        // as long as it runs. A state it was not asked to leave came since
+        // (fluxbox maximises while the request to leave full screen is on
+        // its way): the user's, left as any other. Taking it for a hold kept
+        // the window maximised until it closed.
+        held_ = (states & ~leaving_) != 0U ? 0U : states;
+        leaving_ = 0;
+        return true;
+    }
+    if (states != held_) // held, and now in another state: a new request
+        held_ = 0;
+    return false;
+}
+
 void WindowStatePolicy::Apply(QWidget &window)
 {
     new WindowStatePolicy(window);
@@ -32,22 +58,24 @@ WindowStatePolicy::WindowStatePolicy(QWidget &window) : QObject(&window), window
     window_.setFixedSize(window_.size());
     if (window_.windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
         window_.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    x11_ = X11WindowState::Watch(window_, [this](unsigned states) { X11StatesChanged(states); });
     window_.installEventFilter(this);
 }
+
+WindowStatePolicy::~WindowStatePolicy() = default;
 
 bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &window_) {
         const Qt::WindowStates left = window_.windowState() & kLeft;
-        if (event->type() == QEvent::WindowStateChange && (left & ~held_)) {
+        const unsigned toLeave = rule_.ToLeave(left.toInt());
+        if (event->type() == QEvent::WindowStateChange && x11_ == nullptr && toLeave != 0U) {
             // At once, ahead of the expose that the window system's
             // configure queued behind the state: no frame is drawn in it.
-            leaving_ = left;
             if (window_.windowHandle() != nullptr)
                 window_.windowHandle()->installEventFilter(this); // once, however often
-            window_.setUpdatesEnabled(false);
+            StopDrawingWhileLeaving(toLeave);
             window_.setWindowState(window_.windowState() & ~kLeft);
-            QTimer::singleShot(kStateAnswerMs, this, &WindowStatePolicy::ResumeDrawing);
         } else if (event->type() == QEvent::Resize) {
             // Once the resize has been handled: a resize from within it
             // would be undone by the rest of it.
@@ -57,28 +85,28 @@ bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
                event->spontaneous()) {
         // The window system's state, seen before the window's own event
         // (above), which asks to leave what is not held.
-        const Qt::WindowStates left = window_.windowHandle()->windowStates() & kLeft;
-        if (!left) {
-            held_ = {};
-            leaving_ = {};
+        if (rule_.Seen((window_.windowHandle()->windowStates() & kLeft).toInt()))
             ResumeDrawing();
-        } else if (leaving_) {
-            // Its answer. Put back into what it was asked to leave (weston's
-            // kiosk shell holds every window full screen), the window stays
-            // there until the window system lets it go, rather than asking
-            // for as long as it runs. A state it was not asked to leave came
-            // since (fluxbox maximises while the request to leave full
-            // screen is on its way): the user's, left as any other. Taking
-            // it for a hold kept the window maximised until it closed.
-            held_ = (left & ~leaving_) ? Qt::WindowStates{} : left;
-            leaving_ = {};
-            ResumeDrawing();
-        } else if (left != held_) {
-            // Held, and now in another state: a new request.
-            held_ = {};
-        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void WindowStatePolicy::X11StatesChanged(unsigned states)
+{
+    // Before Qt handles the property, and with it the configure behind it.
+    if (rule_.Seen(states))
+        ResumeDrawing();
+    if (const unsigned toLeave = rule_.ToLeave(states); toLeave != 0U) {
+        StopDrawingWhileLeaving(toLeave);
+        x11_->AskToLeave(toLeave);
+    }
+}
+
+void WindowStatePolicy::StopDrawingWhileLeaving(unsigned states)
+{
+    rule_.Asked(states);
+    window_.setUpdatesEnabled(false);
+    QTimer::singleShot(kStateAnswerMs, this, &WindowStatePolicy::ResumeDrawing);
 }
 
 void WindowStatePolicy::ResumeDrawing()
