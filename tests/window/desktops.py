@@ -146,10 +146,11 @@ FLUXBOX_CONFIG = {
 FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
                          ("menu_keys", "Escape"))
 
-# openbox's, xfwm4's, marco's and icewm's window menus grey Maximize for a
-# window whose smallest and largest sizes are equal, as their
-# _NET_WM_ALLOWED_ACTIONS lists no maximise: the row reads that, so a window
-# that loses its fixed size fails here before any menu is opened.
+# openbox's, xfwm4's, marco's and icewm's window menus grey Maximize for this
+# window, as their _NET_WM_ALLOWED_ACTIONS lists no maximise: the row reads
+# that. openbox goes by the equal smallest and largest sizes alone; the
+# other three grey it also for a Motif hint without maximise, so there only
+# a window that loses both is offered Maximize.
 MAXIMIZE_GREYED = Route("menu_Maximize_greyed",
                         (("not_allowed", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"),))
 
