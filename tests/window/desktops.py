@@ -151,20 +151,46 @@ FLUXBOX_CONFIG = {
 FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
                          ("menu_keys", "Escape"))
 
+# openbox's, xfwm4's, marco's and icewm's window menus grey Maximize for this
+# window, as their _NET_WM_ALLOWED_ACTIONS lists no maximise: the row reads
+# that. openbox goes by the equal smallest and largest sizes alone; the
+# other three grey it also for a Motif hint without maximise, so there only
+# a window that loses both is offered Maximize.
+MAXIMIZE_GREYED = Route("menu_Maximize_greyed",
+                        (("not_allowed", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"),))
+
+# xfwm4's window menu offers Fullscreen (its mnemonic F) to a fixed window
+# and closes on the choice, but then leaves such a window as it was, as its
+# Alt+F11 does (a Qt window without its state policy stays normal): one row
+# for it, no rounds.
+XFWM4_MENU_FULLSCREEN = (("keys", "alt+space"), ("menu_keys", "f"))
+
+# icewm's window menu: its mnemonic x only marks the greyed Maximize and
+# leaves the menu open; F chooses Fullscreen, which icewm applies (1280 x
+# 1024) before the program can answer, and closes it. Rounds in one start:
+# a full screen asked for by the user is left every time.
+ICEWM_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "x"), ("menu_keys", "Escape"))
+ICEWM_MENU_FULLSCREEN = (("keys", "alt+space"), ("menu_keys", "f"))
+
 DESKTOPS = {d.name: d for d in [
     # Its window menu greys Maximize for a fixed window, and its default
     # keys ask for no state: EWMH, a resize and the title bar it is.
-    Desktop("openbox", _x_session),
+    Desktop("openbox", _x_session, routes=(MAXIMIZE_GREYED,)),
     Desktop("sway", _sway, beside=("openbox",), routes=SWAY_ROUTES),
     Desktop("labwc", _labwc, beside=("openbox",), routes=LABWC_ROUTES),
     Desktop("xfwm4", _beside_openbox(("xfwm4", "--compositor=off", "--sm-client-disable")),
             beside=("openbox",), routes=(
                 Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
                 Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+                MAXIMIZE_GREYED,
+                Route("menu_Fullscreen", XFWM4_MENU_FULLSCREEN),
             )),
     Desktop("marco", _beside_openbox(("marco", "--no-composite", "--sm-disable")),
             beside=("openbox",), routes=(
                 Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+                # Its window menu greys Maximize and Resize for a fixed
+                # window and has no full screen: nothing there to choose.
+                MAXIMIZE_GREYED,
             )),
     Desktop("i3", _beside_openbox(("i3", "-c", "{config}/i3/config"),
                                   close_keys=("alt+shift+q",),
@@ -179,6 +205,9 @@ DESKTOPS = {d.name: d for d in [
             beside=("openbox",), routes=(
         Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
         Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+        Route("menu_Maximize_greyed", (*MAXIMIZE_GREYED.steps, *ICEWM_MENU_MAXIMIZE)),
+        Route("menu_Fullscreen", ICEWM_MENU_FULLSCREEN),
+        Route("menu_Fullscreen_5_rounds", (*ICEWM_MENU_FULLSCREEN, ("normal",)) * 5),
     )),
     Desktop("fluxbox", _beside_openbox(("fluxbox", "-no-slit", "-no-toolbar", "-rc",
                                         "{config}/fluxbox/init"),

@@ -18,6 +18,8 @@ A route is a list of steps:
     ("menu_keys", KEY...) keys into the window manager's open menu
     ("title", BUTTON)    a click on the title bar
     ("title_double",)    a double click on the title bar
+    ("not_allowed", ACTION...)  the window manager's _NET_WM_ALLOWED_ACTIONS
+                         lacks each (its menu greys the item)
     ("normal",)          the check every route ends with, also between rounds
 The routes every X desktop offers are ROUTES; each desktop's own (its keys,
 its window menu) are in its record, as is whether its title bar's double
@@ -121,6 +123,11 @@ class WindowState:
         names = {self.x.d.get_atom_name(a) for a in (prop.value if prop else [])}
         return sorted(s for s in self.STATES if "_NET_WM_STATE_" + s in names)
 
+    def allowed_actions(self):
+        prop = self.w.get_full_property(self.x.atom("_NET_WM_ALLOWED_ACTIONS"), Xatom.ATOM)
+        names = (self.x.d.get_atom_name(a) for a in (prop.value if prop else []))
+        return sorted(n.removeprefix("_NET_WM_ACTION_") for n in names)
+
     def read(self):
         g = self.w.get_geometry()
         return {"size": (g.width, g.height), "states": self.states()}
@@ -176,6 +183,12 @@ def _drive(t, state, steps):
                 t.x.click_root(x, y)
         elif verb == "normal":
             _normal(t, state)
+            continue
+        elif verb == "not_allowed":
+            allowed = state.allowed_actions()
+            assert allowed, "the window manager lists no _NET_WM_ALLOWED_ACTIONS to read"
+            offered = [a for a in args if a in allowed]
+            assert not offered, f"the window manager offers {offered} (allowed: {allowed})"
             continue
         else:
             raise ValueError(f"unknown step {verb!r}")
