@@ -322,7 +322,10 @@ class LabwcSession(VirtualInputSession):
         runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(runtime, 0o700)
         base = environment(self.x_session.env, DISPLAY=None, XDG_RUNTIME_DIR=runtime)
-        labwc = self._spawn("labwc", ["labwc", "--config-dir", config],
+        # A network namespace of its own under root, as cage's: its Xwayland
+        # needs a display whose abstract socket is free.
+        isolated = ["unshare", "--net"] if os.geteuid() == 0 else []
+        labwc = self._spawn("labwc", [*isolated, "labwc", "--config-dir", config],
                             environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=config,
                                         WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                                         WLR_RENDERER="pixman"))
