@@ -331,6 +331,20 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             RestoreFixedSizeLater();
         return 0;
     }
+    case WM_WINDOWPOSCHANGED: {
+        // Wine 10 applies a window manager's full screen or maximise with
+        // SWP_NOSENDCHANGING, so the refusal above never sees it: the other
+        // size or place is only known here, once it has been taken.
+        const auto &place = *reinterpret_cast<const WINDOWPOS *>(lParam);
+        if (!IsIconic(handle_)) {
+            if (!(place.flags & SWP_NOSIZE) &&
+                (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy))
+                RestoreFixedSizeLater();
+            if (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place))
+                RestoreFixedSizeLater();
+        }
+        return DefWindowProcW(handle_, message, wParam, lParam); // WM_SIZE and WM_MOVE
+    }
     case WM_SYSCOMMAND:
         // A maximise at the fixed size would still be a maximised window,
         // which the window manager is then asked to keep.
