@@ -15,6 +15,11 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 // changed it has been handled.
 constexpr UINT kRestoreFixedSize = WM_APP + 1;
 
+// The timer that sets the fixed size once more a little after it was set
+// again, and how long after.
+constexpr UINT_PTR kRestoreAgainTimer = 1;
+constexpr UINT kRestoreAgainMs = 250;
+
 int CALLBACK NoteFamilyFound(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found)
 {
     *reinterpret_cast<bool *>(found) = true;
@@ -359,6 +364,18 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // window system hears of this one. Under Wine that is the X window
         // resized again and, as its rectangle no longer covers the screen,
         // the window manager asked to leave full screen.
+        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Wine 10 tells a program nothing of a _NET_WM_STATE that changes
+        // neither its style nor its rect, and compares the state with the
+        // rect only at a SetWindowPos: a full screen whose state arrives
+        // after the size above would stay. Once more, later, catches it.
+        SetTimer(handle_, kRestoreAgainTimer, kRestoreAgainMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kRestoreAgainTimer)
+            return DefWindowProcW(handle_, message, wParam, lParam);
+        KillTimer(handle_, kRestoreAgainTimer);
         SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
