@@ -15,6 +15,11 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 // changed it has been handled.
 constexpr UINT kRestoreFixedSize = WM_APP + 1;
 
+// The timer that sets the fixed size once more a little after it was set
+// again, and how long after.
+constexpr UINT_PTR kRestoreAgainTimer = 1;
+constexpr UINT kRestoreAgainMs = 250;
+
 int CALLBACK NoteFamilyFound(const LOGFONTW *, const TEXTMETRICW *, DWORD, LPARAM found)
 {
     *reinterpret_cast<bool *>(found) = true;
@@ -331,6 +336,20 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
             RestoreFixedSizeLater();
         return 0;
     }
+    case WM_WINDOWPOSCHANGED: {
+        // Wine 10 applies a window manager's full screen or maximise with
+        // SWP_NOSENDCHANGING, so the refusal above never sees it: the other
+        // size or place is only known here, once it has been taken.
+        const auto &place = *reinterpret_cast<const WINDOWPOS *>(lParam);
+        if (!IsIconic(handle_)) {
+            if (!(place.flags & SWP_NOSIZE) &&
+                (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy))
+                RestoreFixedSizeLater();
+            if (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place))
+                RestoreFixedSizeLater();
+        }
+        return DefWindowProcW(handle_, message, wParam, lParam); // WM_SIZE and WM_MOVE
+    }
     case WM_SYSCOMMAND:
         // A maximise at the fixed size would still be a maximised window,
         // which the window manager is then asked to keep.
@@ -345,6 +364,18 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // window system hears of this one. Under Wine that is the X window
         // resized again and, as its rectangle no longer covers the screen,
         // the window manager asked to leave full screen.
+        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        // Wine 10 tells a program nothing of a _NET_WM_STATE that changes
+        // neither its style nor its rect, and compares the state with the
+        // rect only at a SetWindowPos: a full screen whose state arrives
+        // after the size above would stay. Once more, later, catches it.
+        SetTimer(handle_, kRestoreAgainTimer, kRestoreAgainMs, nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kRestoreAgainTimer)
+            return DefWindowProcW(handle_, message, wParam, lParam);
+        KillTimer(handle_, kRestoreAgainTimer);
         SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
