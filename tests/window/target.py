@@ -152,6 +152,13 @@ class Target:
         return None
 
     @classmethod
+    def known_fault(cls, config, desktop, route):
+        """Why this program still fails a row of the desktop matrix where
+        the fault is known and not mended (the row is then a strict xfail,
+        so that a mend shows), or ""."""
+        return ""
+
+    @classmethod
     def prepare(cls, session, config, dpi):
         """Called once per session and dpi before the first start there, for
         set-up the starts share (a Wine prefix); returns what teardown gets."""

@@ -85,7 +85,7 @@ def _rows():
                     continue
                 marks = [pytest.mark.xfail(reason=route.known_fault, strict=True)] \
                     if route.known_fault else []
-                yield pytest.param(name, cls, route.steps, id=case_id(name, cls, route.name),
+                yield pytest.param(name, cls, route, id=case_id(name, cls, route.name),
                                    marks=marks)
 
 
@@ -276,10 +276,13 @@ def _floating(t, command):
     return find(tree, False)
 
 
-@pytest.mark.parametrize("desktop_name, cls, steps", list(_rows()))
-def test_every_route_ends_normal_typing_and_closing(program, desktop_name, steps):
+@pytest.mark.parametrize("desktop_name, cls, route", list(_rows()))
+def test_every_route_ends_normal_typing_and_closing(request, program, desktop_name, cls, route):
+    fault = cls.known_fault(request.config, desktop_name, route.name)
+    if fault:
+        request.applymarker(pytest.mark.xfail(reason=fault, strict=True))
     state = WindowState(program)
-    _drive(program, state, steps + (("normal",),))
+    _drive(program, state, route.steps + (("normal",),))
     command = DESKTOPS[desktop_name].floating_tree
     if command:
         assert _floating(program, command), "the window is tiled, not floating at its size"

@@ -16,6 +16,7 @@ dpi gets a Wine prefix of its own, made once per session (wine_prefix.py).
 """
 
 import os
+import re
 import time
 
 from Xlib import X
@@ -23,7 +24,7 @@ from Xlib import display as xdisplay
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
-from harness import Deadline, HarnessError, Process, wait_readable
+from harness import Deadline, HarnessError, Process, run, wait_readable
 from target import DesktopTarget, Option, built
 from win32_probe import Probe
 from wine_prefix import WinePrefixes, find_launcher
@@ -130,6 +131,35 @@ class Win32Target(DesktopTarget):
             cls.launcher = find_launcher(config.getoption("--wine"))
         except FileNotFoundError:
             cls.launcher = None
+
+    # Rows of the desktop matrix that Wine of at least this major version
+    # fails, and why: (desktop, route) -> (version, reason).
+    WINE_FAULTS = {
+        (desktop, route): (10, "Wine 10 takes a window manager's maximise of one direction "
+                               "as the state it wants, and asks for no removal when the program "
+                               "sets its size again; fluxbox keeps the state, and the size with it")
+        for desktop in ("fluxbox",)
+        for route in ("ewmh_maximise_vertically", "ewmh_maximise_horizontally")
+    }
+
+    @classmethod
+    def known_fault(cls, config, desktop, route):
+        fault = cls.WINE_FAULTS.get((desktop, route))
+        if fault is None or cls.launcher is None:
+            return ""
+        version, reason = fault
+        return reason if cls.wine_version() >= version else ""
+
+    @classmethod
+    def wine_version(cls):
+        """Wine's major version ("wine-10.0" -> 10), read once."""
+        if cls._wine_version is None:
+            out = run([*cls.launcher, "--version"], 30, capture_output=True, text=True).stdout
+            found = re.match(r"wine-(\d+)", out.strip())
+            cls._wine_version = int(found.group(1)) if found else 0
+        return cls._wine_version
+
+    _wine_version = None
 
     @classmethod
     def missing(cls, config):
