@@ -23,3 +23,15 @@ run_checks() {
     for row in "$@"; do run_check "${row%|*}" "${row##*|}"; done
     [ "$checks_failed" -eq "$before" ]
 }
+
+# The path of the one Debian package a build folder made; fails, saying what
+# it found, when there is not exactly one.
+#   deb=$(the_package BUILD)
+the_package() {
+    local debs=("$1"/tracklore_*.deb)
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        echo "FAIL: expected one tracklore_*.deb in $1, found: ${debs[*]}" >&2
+        return 1
+    fi
+    realpath "${debs[0]}"
+}

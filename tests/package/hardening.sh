@@ -20,14 +20,10 @@ set -euo pipefail
 # shellcheck source=../lib/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 build=$1
-debs=("$build"/tracklore_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "FAIL: expected one tracklore_*.deb in $build, found: ${debs[*]}" >&2
-    exit 1
-fi
+deb=$(the_package "$build")
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "${debs[0]}" "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
 program=$unpacked/usr/bin/tracklore
 # It exits non-zero over the lines it cannot tell; those are read below.
 report=$({ hardening-check "$program" || true; } | tail -n +2)

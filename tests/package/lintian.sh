@@ -4,12 +4,9 @@
 # lintian looks for them.
 #   lintian.sh <build folder>
 set -euo pipefail
-debs=("$1"/tracklore_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "FAIL: expected one tracklore_*.deb in $1, found: ${debs[*]}" >&2
-    exit 1
-fi
-deb=${debs[0]}
+# shellcheck source=../lib/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
+deb=$(the_package "$1")
 if ! report=$(lintian --fail-on error,warning "$deb"); then
     printf '%s\n' "$report" >&2
     echo "FAIL: lintian found errors or warnings in $(basename "$deb")" >&2

@@ -10,12 +10,7 @@ set -euo pipefail
 # shellcheck source=../lib/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 build=$1
-debs=("$build"/tracklore_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "FAIL: expected one tracklore_*.deb in $build, found: ${debs[*]}" >&2
-    exit 1
-fi
-deb=$(realpath "${debs[0]}")
+deb=$(the_package "$build")
 arch=$(dpkg-deb -f "$deb" Architecture)
 package=$(dpkg-deb -f "$deb" Package):$arch
 depends=$(dpkg-deb -f "$deb" Depends)

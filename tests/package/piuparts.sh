@@ -8,6 +8,8 @@
 #
 # usage: piuparts.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source=../lib/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/checks.sh"
 build=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=../lib/cache.sh
@@ -15,20 +17,16 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=/dev/null
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
-debs=("$build"/tracklore_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    echo "FAIL: not one .deb in $build: ${debs[*]}" >&2
-    exit 1
-fi
+deb=$(the_package "$build")
 base=$(cached "piuparts-$suite" "$(hash_of "$here/piuparts_base.sh")" "$here/piuparts_base.sh" "$suite")
 # The first of this machine's sources, with its components, for the
 # dependencies; piuparts writes it into its chroot's apt sources.
 read -r _ uri _ components < <("$here/../lib/apt_sources.sh" "$suite" | sed 's/ \[[^]]*\]//')
 log=$(mktemp "${TMPDIR:-/tmp}/tracklore-piuparts.XXXXXX")
 trap 'rm -f "$log"' EXIT
-echo "piuparts: ${debs[0]##*/} on $suite"
+echo "piuparts: ${deb##*/} on $suite"
 if ! piuparts --basetgz="$base/base.tar.gz" --distribution="$suite" --mirror="$uri $components" \
-    --no-upgrade-test --logfile="$log" "${debs[0]}" >/dev/null 2>&1; then
+    --no-upgrade-test --logfile="$log" "$deb" >/dev/null 2>&1; then
     echo "FAIL: piuparts; the last lines of its log:" >&2
     tail -n 60 "$log" >&2
     exit 1
