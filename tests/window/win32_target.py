@@ -135,9 +135,10 @@ class Win32Target(DesktopTarget):
     # Rows of the desktop matrix that Wine of at least this major version
     # fails, and why: (desktop, route) -> (version, reason).
     WINE_FAULTS = {
-        (desktop, route): (10, "Wine 10 takes a window manager's maximise of one direction "
-                               "as the state it wants, and asks for no removal when the program "
-                               "sets its size again; fluxbox keeps the state, and the size with it")
+        (desktop, route): (10, "Wine 10 keeps one maximised state for both directions and reads "
+                               "one direction alone as not maximised, so it never asks the window "
+                               "manager to remove it; a program could only by maximising fully "
+                               "and back. fluxbox keeps the state, and the size with it")
         for desktop in ("fluxbox",)
         for route in ("ewmh_maximise_vertically", "ewmh_maximise_horizontally")
     }
