@@ -232,7 +232,13 @@ class SwaySession(VirtualInputSession):
             ipc = glob.glob(os.path.join(sway_dir, "sway-ipc.*.sock"))
             return (sockets[0], ipc[0]) if sockets and ipc else None
         display, self.ipc_path = wait_until(ready, 30, "sway's sockets", watch=sway)
-        wait_until(lambda: self.ipc(3), 30, "sway to answer on its socket")  # GET_OUTPUTS
+
+        def answers():
+            try:
+                return self.ipc(3)  # GET_OUTPUTS
+            except ConnectionRefusedError:
+                return None  # its socket made, and not yet listened on
+        wait_until(answers, 30, "sway to answer on its socket", watch=sway)
 
         self.env = dict(base, WAYLAND_DISPLAY=display, XDG_RUNTIME_DIR=runtime,
                         QT_QPA_PLATFORM="wayland")
