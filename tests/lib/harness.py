@@ -27,6 +27,7 @@ Runs with Debian's Python and its standard library alone.
 import ctypes
 import dataclasses
 import os
+import re
 import selectors
 import shutil
 import signal
@@ -148,6 +149,15 @@ FOREIGN_ENVIRONMENT = (
     "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION",
     "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_IM_MODULE",
     "XMODIFIERS", "GTK_MODULES", "GTK_IM_MODULE", "GDK_BACKEND", "GDK_SCALE")
+
+
+def read_ppm(data):
+    """A binary PPM of 8-bit channels (import's, grim's): (width, height, RGB
+    bytes)."""
+    fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not fields:
+        raise HarnessError(f"not a binary PPM: {data[:20]!r}")
+    return int(fields[1]), int(fields[2]), data[fields.end():]
 
 
 def environment(base=None, **values):

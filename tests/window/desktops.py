@@ -41,11 +41,12 @@ class Route:
     # The states the route puts the window in, in order, each of which the
     # program asks to leave ("fullscreen", "maximized": its unset_ request).
     left: tuple = ()
-    # Why the route still fails, where its fault is known and not yet mended
-    # (the row is then a strict xfail, so that the mend shows).
-    known_fault: str = ""
     # The programs (a target class's name) the route is for; empty: all.
     programs: tuple = ()
+
+
+# The X desktops of the desktop matrix (test_desktops.py), each a record below.
+X_DESKTOPS = ("openbox", "xfwm4", "marco", "i3", "icewm", "fluxbox")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -151,6 +152,10 @@ FLUXBOX_CONFIG = {
 FLUXBOX_MENU_MAXIMIZE = (("keys", "alt+space"), ("menu_keys", "Down", "Down", "Down", "Return"),
                          ("menu_keys", "Escape"))
 
+# Keys that xfwm4, marco, icewm and fluxbox bind alike.
+ALT_F10_MAXIMISE = Route("Alt_F10_maximise", (("keys", "alt+F10"),))
+ALT_F11_FULL_SCREEN = Route("Alt_F11_full_screen", (("keys", "alt+F11"),))
+
 # openbox's, xfwm4's, marco's and icewm's window menus grey Maximize for this
 # window, as their _NET_WM_ALLOWED_ACTIONS lists no maximise: the row reads
 # that. openbox goes by the equal smallest and largest sizes alone; the
@@ -180,14 +185,14 @@ DESKTOPS = {d.name: d for d in [
     Desktop("labwc", _labwc, beside=("openbox",), routes=LABWC_ROUTES),
     Desktop("xfwm4", _beside_openbox(("xfwm4", "--compositor=off", "--sm-client-disable")),
             beside=("openbox",), routes=(
-                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
-                Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+                ALT_F10_MAXIMISE,
+                ALT_F11_FULL_SCREEN,
                 MAXIMIZE_GREYED,
                 Route("menu_Fullscreen", XFWM4_MENU_FULLSCREEN),
             )),
     Desktop("marco", _beside_openbox(("marco", "--no-composite", "--sm-disable")),
             beside=("openbox",), routes=(
-                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
+                ALT_F10_MAXIMISE,
                 # Its window menu greys Maximize and Resize for a fixed
                 # window and has no full screen: nothing there to choose.
                 MAXIMIZE_GREYED,
@@ -203,8 +208,8 @@ DESKTOPS = {d.name: d for d in [
             )),
     Desktop("icewm", _beside_openbox(("icewm",), activate_by_title_click=True),
             beside=("openbox",), routes=(
-        Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
-        Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+        ALT_F10_MAXIMISE,
+        ALT_F11_FULL_SCREEN,
         Route("menu_Maximize_greyed", (*MAXIMIZE_GREYED.steps, *ICEWM_MENU_MAXIMIZE)),
         Route("menu_Fullscreen", ICEWM_MENU_FULLSCREEN),
         Route("menu_Fullscreen_5_rounds", (*ICEWM_MENU_FULLSCREEN, ("normal",)) * 5),
@@ -213,8 +218,8 @@ DESKTOPS = {d.name: d for d in [
                                         "{config}/fluxbox/init"),
                                        sync_on_root=True, config_files=FLUXBOX_CONFIG),
             beside=("openbox",), title_double_click=False, routes=(
-                Route("Alt_F10_maximise", (("keys", "alt+F10"),)),
-                Route("Alt_F11_full_screen", (("keys", "alt+F11"),)),
+                ALT_F10_MAXIMISE,
+                ALT_F11_FULL_SCREEN,
                 Route("menu_Maximize", FLUXBOX_MENU_MAXIMIZE),
                 # Full screen again once left: fluxbox leaves full screen by
                 # deleting _NET_WM_STATE, which Qt's xcb plugin never reports,

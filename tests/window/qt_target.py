@@ -13,6 +13,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from desktops import X_DESKTOPS  # noqa: E402
 from harness import Process, Timeout  # noqa: E402
 from target import DesktopTarget, Option, built  # noqa: E402
 
@@ -65,7 +66,7 @@ class QtTarget(DesktopTarget):
     # program, whose own layout code does the rounding.
     dpis = (96, 192)
     # The X desktops of the desktop matrix (test_desktops.py), at 96 dpi.
-    matrix_desktops = ("openbox", "xfwm4", "marco", "i3", "icewm", "fluxbox")
+    matrix_desktops = X_DESKTOPS
     # Qt's D-Bus bridge writes text as UTF-8, and QString::toUtf8 turns half
     # a surrogate pair into "?".
     lone_surrogate = "?"

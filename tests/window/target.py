@@ -17,8 +17,8 @@ import re
 import subprocess
 import time
 
-from harness import (HarnessError, Process, Timeout, limit, read_tail, run, wait_until,
-                     wait_until_equal)
+from harness import (HarnessError, Process, Timeout, limit, read_ppm, read_tail, run,
+                     wait_until, wait_until_equal)
 
 # The source tree, whose build folders hold what ./dev builds: each
 # option's default.
@@ -449,12 +449,9 @@ class DesktopTarget(Target):
         return read_tail(self._log_path)
 
     def pixels(self):
-        ppm = run(["import", "-window", str(self.window), "-depth", "8", "ppm:-"], 30,
-                  env=self.session.env, check=True, capture_output=True).stdout
-        # A binary PPM: "P6", width, height, the largest value, one blank, then RGB.
-        fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
-        width, height = int(fields[1]), int(fields[2])
-        raw = ppm[fields.end():]
+        width, height, raw = read_ppm(run(
+            ["import", "-window", str(self.window), "-depth", "8", "ppm:-"], 30,
+            env=self.session.env, check=True, capture_output=True).stdout)
 
         def pixel(x, y):
             at = 3 * (y * width + x)

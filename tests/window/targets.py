@@ -34,6 +34,12 @@ TARGETS = [
 MATRIX_TIMEOUT = 900
 
 
+def matrix_id(desktop, cls):
+    """The case ids' prefix of one row of the desktop matrix, which its
+    ctest test selects with -k."""
+    return f"desktop-{desktop}-{cls.name}"
+
+
 def ctest_rows(build):
     """A ctest test for each target the build makes and each of its dpis;
     and for each desktop of its matrix, labelled "desktops" too."""
@@ -45,7 +51,7 @@ def ctest_rows(build):
             yield f"window_{case_id.replace('-', '_')} {case_id} {','.join(cls.labels)} " \
                   f"{cls.ctest_timeout}"
         for desktop in cls.matrix_desktops:
-            case_id = f"desktop-{desktop}-{cls.name}"
+            case_id = matrix_id(desktop, cls)
             yield f"window_{case_id.replace('-', '_')} {case_id} " \
                   f"{','.join((*cls.labels, 'desktops'))} {MATRIX_TIMEOUT}"
 

@@ -41,7 +41,7 @@ from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 from desktops import DESKTOPS, Route
-from targets import TARGETS
+from targets import TARGETS, matrix_id
 from test_window import MODEL, run
 
 RESIZE = (800, 600)
@@ -73,20 +73,13 @@ def routes_of(desktop):
         desktop.routes
 
 
-def case_id(desktop, cls, route):
-    return f"desktop-{desktop}-{cls.name}-{route}"
-
-
 def _rows():
     for cls in TARGETS:
-        for name in getattr(cls, "matrix_desktops", ()):
+        for name in cls.matrix_desktops:
             for route in routes_of(DESKTOPS[name]):
                 if route.programs and cls.name not in route.programs:
                     continue
-                marks = [pytest.mark.xfail(reason=route.known_fault, strict=True)] \
-                    if route.known_fault else []
-                yield pytest.param(name, cls, route, id=case_id(name, cls, route.name),
-                                   marks=marks)
+                yield pytest.param(name, cls, route, id=f"{matrix_id(name, cls)}-{route.name}")
 
 
 @pytest.fixture

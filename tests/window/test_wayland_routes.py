@@ -11,6 +11,7 @@ import pytest
 
 from desktops import DESKTOPS
 from qt_wayland_target import QtLabwcTarget, QtWaylandTarget
+from test_wayland import size
 
 # The Wayland targets, each on its desktop.
 ROUTED = (QtWaylandTarget, QtLabwcTarget)
@@ -27,10 +28,6 @@ def routed(request, _pass):
     target = request.getfixturevalue("target")
     target.trace_requests = True
     return target.start()
-
-
-def size(window):
-    return window.layout["window"]["width"], window.layout["window"]["height"]
 
 
 @pytest.mark.parametrize("_pass, route", ROWS)

@@ -99,8 +99,8 @@ def _cage():
 
 
 # Kiosk compositors, each with the state it holds every window in.
-KIOSKS = [pytest.param(_kiosk_weston, "fullscreen", id="weston-kiosk"),
-          pytest.param(_cage, "maximized", id="cage")]
+KIOSKS = [pytest.param((_kiosk_weston, "fullscreen"), id="weston-kiosk"),
+          pytest.param((_cage, "maximized"), id="cage")]
 
 
 @pytest.fixture
@@ -174,8 +174,7 @@ def test_weston_title_bar_shows_minimise_and_close_and_no_maximise(weston, progr
     assert len(buttons) == 2, f"buttons right of the caption at columns {buttons}"
 
 
-@pytest.mark.parametrize("kiosk", [p.values for p in KIOSKS], ids=[p.id for p in KIOSKS],
-                         indirect=True)
+@pytest.mark.parametrize("kiosk", KIOSKS, indirect=True)
 def test_kiosk_state_the_compositor_insists_on_is_asked_away_once(kiosk):
     """A full-screen or maximised configure is answered by leaving the state
     (unset_fullscreen, unset_maximized); a compositor that configures it so

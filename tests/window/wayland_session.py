@@ -29,7 +29,7 @@ import tempfile
 from Xlib import XK
 
 from harness import (MODIFIERS, Deadline, HarnessError, Session, environment, parse_keys, run,
-                     unix_socket, wait_readable, wait_until)
+                     read_ppm, unix_socket, wait_readable, wait_until)
 
 XK.load_keysym_group("xkb")  # ISO_Left_Tab among them
 
@@ -87,6 +87,26 @@ def wayland_messages(log, sent=True):
     return [re.sub(r"[@#]\d+", "", m.group(1))
             for m in re.finditer(rf"^\[[\d. ]+\]\s+(?:\{{[^}}]*\}}\s+)?{arrow}(\w+[@#]\d+\..*)$",
                                  log, re.M)]
+
+
+def _as_nobody(*paths):
+    """The command prefix that runs a compositor which refuses root (sway,
+    cage) as nobody when this is root, with `paths` made that user's; none
+    otherwise."""
+    if os.geteuid() != 0:
+        return []
+    for path in paths:
+        os.chown(path, NOBODY, NOBODY)
+    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+
+
+def _own_network():
+    """Under root, a network namespace of its own for a compositor that starts
+    Xwayland (cage, labwc): Xwayland takes the first of displays 0 to 32
+    whose abstract socket is free, and a run's other X servers (those of the
+    Debian 13 root too, whose lock files this /tmp does not show) can hold
+    them all."""
+    return ["unshare", "--net"] if os.geteuid() == 0 else []
 
 
 class VirtualInputSession(Session):
@@ -204,7 +224,6 @@ class SwaySession(VirtualInputSession):
 
     # --- start and stop -----------------------------------------------------------
     def _start(self):
-        as_root = os.geteuid() == 0
         # sway's own folder, its user's alone; the folders above it must
         # let that user through.
         os.chmod(self.tmp, 0o711)
@@ -213,9 +232,7 @@ class SwaySession(VirtualInputSession):
         config = os.path.join(sway_dir, "config")
         with open(config, "w") as f:
             f.write(CONFIG.format(width=self.screen[0], height=self.screen[1]))
-        if as_root:
-            os.chown(config, NOBODY, NOBODY)
-            os.chown(sway_dir, NOBODY, NOBODY)
+        drop = _as_nobody(config, sway_dir)
         runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(runtime, 0o700)
 
@@ -223,8 +240,6 @@ class SwaySession(VirtualInputSession):
         sway_env = environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=sway_dir,
                                XDG_RUNTIME_DIR=sway_dir, WLR_BACKENDS="headless",
                                WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
-        drop = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] \
-            if as_root else []
         sway = self._spawn("sway", [*drop, "sway", "--config", config], sway_env)
 
         def ready():
@@ -328,10 +343,7 @@ class LabwcSession(VirtualInputSession):
         runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(runtime, 0o700)
         base = environment(self.x_session.env, DISPLAY=None, XDG_RUNTIME_DIR=runtime)
-        # A network namespace of its own under root, as cage's: its Xwayland
-        # needs a display whose abstract socket is free.
-        isolated = ["unshare", "--net"] if os.geteuid() == 0 else []
-        labwc = self._spawn("labwc", [*isolated, "labwc", "--config-dir", config],
+        labwc = self._spawn("labwc", [*_own_network(), "labwc", "--config-dir", config],
                             environment(base, DBUS_SESSION_BUS_ADDRESS=None, HOME=config,
                                         WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                                         WLR_RENDERER="pixman"))
@@ -345,10 +357,8 @@ class LabwcSession(VirtualInputSession):
 
     def screenshot_rgb(self):
         """The whole output: (width, height, RGB bytes)."""
-        ppm = run(["grim", "-t", "ppm", "-"], 30, env=self.env, check=True,
-                  capture_output=True).stdout
-        magic, width, height, depth, raw = ppm.split(maxsplit=4)
-        return int(width), int(height), raw
+        return read_ppm(run(["grim", "-t", "ppm", "-"], 30, env=self.env, check=True,
+                            capture_output=True).stdout)
 
     def open_window_menu(self, item):
         """Picks an item of the window menu with the keyboard, as its user
@@ -369,19 +379,11 @@ class CageSession(Session):
     prefix = "tracklore-cage-"
 
     def _start(self):
-        as_root = os.geteuid() == 0
         os.chmod(self.tmp, 0o711)
         runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(runtime, 0o700)
-        if as_root:
-            os.chown(runtime, NOBODY, NOBODY)
-        # A network namespace of its own under root: its Xwayland takes the
-        # first display whose abstract socket is free, and a run's other X
-        # servers (those of the Debian 13 root too, whose lock files this
-        # /tmp does not show) can hold all 33 it tries.
-        drop = ["unshare", "--net", "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
-                "--clear-groups"] if as_root else []
-        cage = self._spawn("cage", [*drop, "cage", "--", "sleep", "infinity"], environment(
+        command = [*_own_network(), *_as_nobody(runtime), "cage", "--", "sleep", "infinity"]
+        cage = self._spawn("cage", command, environment(
             DISPLAY=None, DBUS_SESSION_BUS_ADDRESS=None, HOME=runtime, XDG_RUNTIME_DIR=runtime,
             WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman"))
 

@@ -24,6 +24,7 @@ from Xlib import display as xdisplay
 from Xlib.ext import xtest
 from Xlib.protocol import event
 
+from desktops import X_DESKTOPS
 from harness import Deadline, HarnessError, Process, run, wait_readable
 from target import DesktopTarget, Option, built
 from win32_probe import Probe
@@ -81,7 +82,7 @@ class Win32Target(DesktopTarget):
     # program lays its window out for it itself.
     dpis = (96, 144, 192)
     # The X desktops of the desktop matrix (test_desktops.py), at 96 dpi.
-    matrix_desktops = ("openbox", "xfwm4", "marco", "i3", "icewm", "fluxbox")
+    matrix_desktops = X_DESKTOPS
     # The probe reads the UTF-16 code units exactly: half a surrogate pair
     # reads back as itself.
     lone_surrogate = None

@@ -67,15 +67,16 @@ WindowStatePolicy::~WindowStatePolicy() = default;
 bool WindowStatePolicy::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &window_) {
-        const Qt::WindowStates left = window_.windowState() & kLeft;
-        const unsigned toLeave = rule_.ToLeave(left.toInt());
-        if (event->type() == QEvent::WindowStateChange && x11_ == nullptr && toLeave != 0U) {
-            // At once, ahead of the expose that the window system's
-            // configure queued behind the state: no frame is drawn in it.
-            if (window_.windowHandle() != nullptr)
-                window_.windowHandle()->installEventFilter(this); // once, however often
-            StopDrawingWhileLeaving(toLeave);
-            window_.setWindowState(window_.windowState() & ~kLeft);
+        if (event->type() == QEvent::WindowStateChange && x11_ == nullptr) {
+            const unsigned toLeave = rule_.ToLeave((window_.windowState() & kLeft).toInt());
+            if (toLeave != 0U) {
+                // At once, ahead of the expose that the window system's
+                // configure queued behind the state: no frame is drawn in it.
+                if (window_.windowHandle() != nullptr)
+                    window_.windowHandle()->installEventFilter(this); // once, however often
+                StopDrawingWhileLeaving(toLeave);
+                window_.setWindowState(window_.windowState() & ~kLeft);
+            }
         } else if (event->type() == QEvent::Resize) {
             // Once the resize has been handled: a resize from within it
             // would be undone by the rest of it.

@@ -230,8 +230,7 @@ void TForm::LayOut(UINT dpi)
     fixedSize_ = {layout.clientWidth + (outer.right - outer.left - client.right),
                   layout.clientHeight + (outer.bottom - outer.top - client.bottom)};
     if (client.right != layout.clientWidth || client.bottom != layout.clientHeight)
-        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetFixedSize();
 
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const HWND control = controls_[i].handle;
@@ -251,6 +250,22 @@ void TForm::LayOut(UINT dpi)
         if (old && old != font)
             DeleteObject(old);
     }
+}
+
+bool TForm::LeavesFixedPlace(const WINDOWPOS &place) const
+{
+    // A full screen that keeps the size (openbox) only moves the window, its
+    // frame past the screen's edge; setting the size again then leaves the
+    // state, as for any other full screen.
+    return (!(place.flags & SWP_NOSIZE) &&
+            (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy)) ||
+           (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place));
+}
+
+void TForm::SetFixedSize() const
+{
+    SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::RestoreFixedSizeLater()
@@ -321,35 +336,22 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Any other size is refused, whoever asks: a window manager's full
         // screen or resize reaches a program under Wine only as this.
         auto &place = *reinterpret_cast<WINDOWPOS *>(lParam);
-        if (IsIconic(handle_))
-            return 0;
-        if (!(place.flags & SWP_NOSIZE) &&
-            (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy)) {
-            place.cx = fixedSize_.cx;
-            place.cy = fixedSize_.cy;
+        if (!IsIconic(handle_) && LeavesFixedPlace(place)) {
+            if (!(place.flags & SWP_NOSIZE)) {
+                place.cx = fixedSize_.cx;
+                place.cy = fixedSize_.cy;
+            }
             RestoreFixedSizeLater();
         }
-        // A full screen that keeps the size (openbox) only moves the window,
-        // its frame past the screen's edge; setting the size again then
-        // leaves the state, as for any other full screen.
-        if (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place))
-            RestoreFixedSizeLater();
         return 0;
     }
-    case WM_WINDOWPOSCHANGED: {
+    case WM_WINDOWPOSCHANGED:
         // Wine 10 applies a window manager's full screen or maximise with
         // SWP_NOSENDCHANGING, so the refusal above never sees it: the other
         // size or place is only known here, once it has been taken.
-        const auto &place = *reinterpret_cast<const WINDOWPOS *>(lParam);
-        if (!IsIconic(handle_)) {
-            if (!(place.flags & SWP_NOSIZE) &&
-                (place.cx != fixedSize_.cx || place.cy != fixedSize_.cy))
-                RestoreFixedSizeLater();
-            if (!(place.flags & SWP_NOMOVE) && FrameLeavesMonitor(place))
-                RestoreFixedSizeLater();
-        }
+        if (!IsIconic(handle_) && LeavesFixedPlace(*reinterpret_cast<const WINDOWPOS *>(lParam)))
+            RestoreFixedSizeLater();
         return DefWindowProcW(handle_, message, wParam, lParam); // WM_SIZE and WM_MOVE
-    }
     case WM_SYSCOMMAND:
         // A maximise at the fixed size would still be a maximised window,
         // which the window manager is then asked to keep.
@@ -364,8 +366,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // window system hears of this one. Under Wine that is the X window
         // resized again and, as its rectangle no longer covers the screen,
         // the window manager asked to leave full screen.
-        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetFixedSize();
         // Wine 10 tells a program nothing of a _NET_WM_STATE that changes
         // neither its style nor its rect, and compares the state with the
         // rect only at a SetWindowPos: a full screen whose state arrives
@@ -376,8 +377,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam != kRestoreAgainTimer)
             return DefWindowProcW(handle_, message, wParam, lParam);
         KillTimer(handle_, kRestoreAgainTimer);
-        SetWindowPos(handle_, nullptr, 0, 0, fixedSize_.cx, fixedSize_.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetFixedSize();
         return 0;
     case WM_GETMINMAXINFO: {
         // The one size, as Windows does for a fixed window: whoever asks for

@@ -89,6 +89,10 @@ class TForm {
     // size refused while the window system was telling of it stays unknown
     // to it otherwise.
     void RestoreFixedSizeLater();
+    // Whether a change of place takes the window off its fixed size, or its
+    // frame past its monitor's edges.
+    bool LeavesFixedPlace(const WINDOWPOS &place) const;
+    void SetFixedSize() const;
 
     struct Created {
         const form::Control *description;
